@@ -1,0 +1,14 @@
+#pragma once
+// The system's single-byte ("ANSI") code page, Windows-1251 on both ends of the wire.
+// Conversion goes through glibc's iconv; characters the code page lacks become '?'.
+
+#include <QByteArray>
+#include <QString>
+
+namespace ansi {
+
+QByteArray FromUnicode(const QString& text);
+QString ToUnicode(const char* bytes, qsizetype length);
+inline QString ToUnicode(const QByteArray& bytes) { return ToUnicode(bytes.constData(), bytes.size()); }
+
+} // namespace ansi

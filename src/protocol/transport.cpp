@@ -1,0 +1,454 @@
+#include "protocol/transport.h"
+
+#include "diag/debug_console.h"
+#include "diag/logging.h"
+#include "protocol/ansi.h"
+#include "protocol/data_dump.h"
+
+#include <QCryptographicHash>
+#include <QTime>
+
+#include <chrono>
+
+#include <arpa/inet.h>
+
+using namespace transport_errors;
+
+namespace {
+
+constexpr int kProbeSize = 18;
+constexpr int kAnswerSize = 20;
+constexpr int32_t kLogonRef = 1;
+constexpr int32_t kLogoffRef = 2;
+constexpr int32_t kHeartbeatRef = 4;
+constexpr int16_t kProtocolMajor = 6;
+constexpr int16_t kProtocolMinor = 4;
+constexpr int kMarketRecordSize = 72;
+
+// 32-bit millisecond tick; differences stay right across the wrap-around.
+uint32_t TickCount()
+{
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+QString Hex(uint32_t value) { return QString::number(value, 16).toUpper(); }
+
+QString FlagsText(const TKoviChatFrame& frame)
+{
+    switch (frame.Header.Flags) {
+    case cfOk: return QStringLiteral("Ok");
+    case cfBad: return QStringLiteral("Failed with \"") + frame.ToString() + u'"';
+    case cfConfirm: return QStringLiteral("Confirm");
+    default: return u'$' + QStringLiteral("%1").arg(frame.Header.Flags, 2, 16, QLatin1Char('0')).toUpper();
+    }
+}
+
+} // namespace
+
+QString TraceTime() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")); }
+
+// ---- TKoviChatThread -------------------------------------------------------------------------
+
+TKoviChatThread::TKoviChatThread(int timeout, QString serverIP, QString service)
+    : fServerIP(std::move(serverIP)), fService(std::move(service)), fTimeout(timeout)
+{
+}
+
+TKoviChatThread::~TKoviChatThread()
+{
+    Terminate();
+    wait();
+}
+
+QByteArray TKoviChatThread::DiscoveryProbe()
+{
+    QByteArray probe(kProbeSize, '\0');
+    std::memcpy(probe.data(), "DalorDealing", 12);
+    probe[12] = 2;
+    probe[13] = 0;
+    WriteBE16(probe.data() + 14, kProtocolMajor);
+    WriteBE16(probe.data() + 16, kProtocolMinor);
+    return probe;
+}
+
+bool TKoviChatThread::FindServer(QString& errorText)
+{
+    fHost.clear();
+    fPort.clear();
+    QStringList addresses;
+    for (const QString& item : fServerIP.split(u','))
+        if (!item.trimmed().isEmpty())
+            addresses << item.trimmed();
+    try {
+        const QByteArray probe = DiscoveryProbe();
+        TZUdpSocket udp{QString()};
+        udp.SetTimeout(fTimings.DiscoveryWait);
+        for (int attempt = 0; attempt < fTimings.DiscoveryAttempts && !isInterruptionRequested(); ++attempt) {
+            for (const QString& address : addresses)
+                udp.SendTo(probe.constData(), kProbeSize, address, fService);
+            char answer[kAnswerSize];
+            sockaddr_in from{};
+            const int n = udp.RecvFrom(answer, kAnswerSize, from);
+            if (n == kAnswerSize && std::memcmp(answer, probe.constData(), kProbeSize) == 0) {
+                fHost = FormatIPv4(ntohl(from.sin_addr.s_addr));
+                fPort = QString::number(uint16_t(ReadBE16(answer + kProbeSize)));
+                return true;
+            }
+        }
+        if (addresses.isEmpty())
+            return false;
+        fHost = addresses.front();
+        fPort = fService;
+        return true;
+    } catch (const std::exception& e) {
+        errorText = QStringLiteral("\r\n%1: %2").arg(ExceptionClassName(e), ExceptionMessage(e));
+        return false;
+    }
+}
+
+std::unique_ptr<TZSocket> TKoviChatThread::OpenSocket()
+{
+    auto socket = std::make_unique<TZSocket>(fHost, fPort, false, fTimeout.load());
+    socket->SetTimeout(fTimeout);
+    return socket;
+}
+
+// ---- TKoviChatTransport ----------------------------------------------------------------------
+
+TKoviChatTransport::TKoviChatTransport(IListener* listener, int timeout, QString serverIP, QString service,
+                                       QString marketID, QString userID, QString password, QString language,
+                                       QString userAgent)
+    : TKoviChatThread(timeout, std::move(serverIP), std::move(service)),
+      fMarketID(std::move(marketID)), fUserID(std::move(userID)), fPassword(std::move(password)),
+      fLanguage(std::move(language)), fUserAgent(std::move(userAgent)), fListener(listener),
+      fDebugMode(HasCommandLineSwitch(QStringLiteral("debug")))
+{
+    setObjectName(QStringLiteral("KoviChatTransport"));
+}
+
+TKoviChatTransport::~TKoviChatTransport()
+{
+    Terminate();
+    wait();
+}
+
+void TKoviChatTransport::Terminate()
+{
+    requestInterruption();
+    std::lock_guard lock(fLock);
+    if (fSocket)
+        fSocket->Wakeup();
+}
+
+void TKoviChatTransport::SetTimeout(int ms)
+{
+    fTimeout = ms;
+    std::lock_guard lock(fLock);
+    if (fSocket)
+        fSocket->SetTimeout(ms);
+}
+
+bool TKoviChatTransport::Write(TChatMsgType msgType, const char* buffer, int length, int32_t address,
+                               int32_t userRef, int maxQueueLen)
+{
+    QByteArray message = BuildMessage(msgType, buffer, length, address, userRef);
+    std::lock_guard lock(fLock);
+    const int queued = int(fQueue.size());
+    if (maxQueueLen >= 0 && queued > maxQueueLen)
+        return false;
+    if (queued > 10) {
+        QString text = E10QueueFull();
+        if (fDebugMode) {
+            text += QStringLiteral("\r\nMsgType: %1").arg(CommandName(msgType));
+            for (int i = 0; i < queued; ++i)
+                text += QStringLiteral("\r\nQueue[%1]: %2").arg(i).arg(CommandName(uint8_t(fQueue[size_t(i)][8])));
+        }
+        throw EKoviChatTransportError(text);
+    }
+    fQueue.push_back(std::move(message));
+    if (!fSocket)
+        return false;
+    fSocket->Wakeup();
+    return true;
+}
+
+QByteArray TKoviChatTransport::HashPassword(const QString& password, bool applySalt) const
+{
+    const QByteArray d1 = QCryptographicHash::hash(QByteArray(password.toUtf8() + fUserID.toUtf8()),
+                                                   QCryptographicHash::Md5);
+    if (!applySalt)
+        return d1;
+    return QCryptographicHash::hash(QByteArray(fSalt + d1), QCryptographicHash::Md5);
+}
+
+void TKoviChatTransport::run()
+{
+    try {
+        SetState(msConnecting);
+        QString findError;
+        if (FindServer(findError)) {
+            std::unique_ptr<TZSocket> socket = OpenSocket();
+            {
+                std::lock_guard lock(fLock);
+                fSocket = std::move(socket);
+            }
+            try {
+                if (Logon()) {
+                    do {
+                        ReceiveMessage();
+                        if (SendQueued() < 0)
+                            SendHeartbeat();
+                    } while (!isInterruptionRequested());
+                    Logoff();
+                }
+            } catch (...) {
+                ReleaseSocket();
+                throw;
+            }
+            ReleaseSocket();
+        } else {
+            fErrorMsg = NoServer() + u' ' + findError;
+        }
+    } catch (const std::exception& e) {
+        fErrorMsg = ExceptionMessage(e);
+        LogException(e, objectName());
+    }
+    SetState(msDisconnected);
+}
+
+void TKoviChatTransport::ReleaseSocket()
+{
+    std::lock_guard lock(fLock);
+    fSocket.reset();
+}
+
+QByteArray TKoviChatTransport::LogonBody() const
+{
+    if (!fSalt.isNull()) {
+        QByteArray body(105, '\0');
+        char* b = body.data();
+        WriteBE16(b, kProtocolMajor);
+        WriteBE16(b + 2, kProtocolMinor);
+        WriteFixedText(b + 4, 12, fMarketID);
+        WriteFixedText(b + 16, 12, fUserID);
+        WriteFixedBytes(b + 28, 16, HashPassword(fPassword, true));
+        WriteFixedText(b + 44, 1, fLanguage.left(1));
+        WriteFixedText(b + 45, 60, fUserAgent);
+        return body;
+    }
+    QByteArray body(38, '\0');
+    char* b = body.data();
+    WriteFixedText(b, 12, fMarketID);
+    WriteFixedText(b + 12, 12, fUserID);
+    WriteFixedText(b + 24, 10, fPassword);
+    WriteBE16(b + 34, kProtocolMajor);
+    WriteBE16(b + 36, kProtocolMinor);
+    return body;
+}
+
+bool TKoviChatTransport::Logon()
+{
+    std::unique_ptr<TKoviChatFrame> hello = WaitFrame(fTimings.HelloWait);
+    fSalt = QByteArray();
+    if (hello && hello->MsgType() == cmAsyncHello)
+        fSalt = hello->Content.isNull() ? QByteArray("") : hello->Content; // an empty salt still means hashed
+    Write(cmLogon, LogonBody(), 0, kLogonRef, -1);
+    SendQueued();
+
+    std::unique_ptr<TKoviChatFrame> reply;
+    do
+        reply = ReadFrame();
+    while (reply->MsgType() != cmLogon || reply->Header.Ref != kLogonRef);
+
+    if (reply->Success()) {
+        CheckMessageSize(*reply);
+        NotifyDataReceived(std::move(reply));
+        SetState(msConnected);
+    } else {
+        fErrorMsg = reply->Header.Flags == cfBad ? reply->ToString() : E09UnknownType(reply->MsgType());
+    }
+    return fState == msConnected;
+}
+
+void TKoviChatTransport::Logoff()
+{
+    SetState(msDisconnecting);
+    Write(cmLogoff, nullptr, 0, 0, kLogoffRef, -1);
+    while (SendQueued() >= 0) {
+    }
+    std::unique_ptr<TKoviChatFrame> reply;
+    do
+        reply = ReadFrame();
+    while (reply->MsgType() != cmLogoff || reply->Header.Ref != kLogoffRef);
+}
+
+void TKoviChatTransport::ReceiveMessage()
+{
+    if (!fSocket->ReadSelect(fTimings.IdleWait, true))
+        return;
+    std::unique_ptr<TKoviChatFrame> frame = ReadFrame();
+    ValidateFrame(*frame);
+    NotifyDataReceived(std::move(frame));
+}
+
+int TKoviChatTransport::SendQueued()
+{
+    QByteArray message;
+    {
+        std::lock_guard lock(fLock);
+        if (fQueue.empty())
+            return -1;
+        message = fQueue.front();
+    }
+    const int msgType = uint8_t(message[8]);
+    fLastWriteTime = TickCount();
+    fSocket->WriteBuffer(message.constData(), int(message.size()));
+    if (fDebugMode)
+        TraceSent(message);
+    std::lock_guard lock(fLock);
+    fQueue.pop_front();
+    return msgType;
+}
+
+bool TKoviChatTransport::SendHeartbeat()
+{
+    if (TickCount() - fLastWriteTime <= uint32_t(fHeartbeatTimeout.load()))
+        return false;
+    Write(cmHeartbeat, nullptr, 0, 0, kHeartbeatRef, -1);
+    SendQueued();
+    return true;
+}
+
+std::unique_ptr<TKoviChatFrame> TKoviChatTransport::ReadFrame()
+{
+    char wire[kHeaderSize];
+    fSocket->ReadBuffer(wire, kHeaderSize);
+    const TChatMsgHdr header = DecodeHeader(wire);
+    CheckFrameLengths(header);
+    QByteArray body(header.MsgLen, Qt::Uninitialized);
+    fSocket->ReadBuffer(body.data(), header.MsgLen);
+    std::unique_ptr<TKoviChatFrame> frame = MakeFrame(header, std::move(body));
+    if (fDebugMode)
+        TraceReceived(*frame);
+    return frame;
+}
+
+std::unique_ptr<TKoviChatFrame> TKoviChatTransport::WaitFrame(int timeout)
+{
+    return fSocket->ReadSelect(timeout, true) ? ReadFrame() : nullptr;
+}
+
+void TKoviChatTransport::SetState(TChatMarketState state)
+{
+    if (state == fState)
+        return;
+    fState = state;
+    NotifyStateChanged(state, fErrorMsg.isEmpty() ? nullptr : std::make_unique<EKoviChatTransportError>(fErrorMsg));
+}
+
+void TKoviChatTransport::NotifyStateChanged(TChatMarketState state, std::unique_ptr<EKoviChatTransportError> reason)
+{
+    if (!fListener)
+        return;
+    auto payload = std::make_shared<std::unique_ptr<EKoviChatTransportError>>(std::move(reason));
+    QMetaObject::invokeMethod(this, [this, state, payload] { fListener->StateChanged(this, state, std::move(*payload)); },
+                              Qt::QueuedConnection);
+}
+
+void TKoviChatTransport::NotifyDataReceived(std::unique_ptr<TKoviChatFrame> frame)
+{
+    if (!fListener)
+        return;
+    auto payload = std::make_shared<std::unique_ptr<TKoviChatFrame>>(std::move(frame));
+    QMetaObject::invokeMethod(this, [this, payload] { fListener->DataReceived(this, std::move(*payload)); },
+                              Qt::QueuedConnection);
+}
+
+void TKoviChatTransport::TraceSent(const QByteArray& message) const
+{
+    const TChatMsgHdr h = DecodeHeader(message.constData());
+    DebugWriteLine(QStringLiteral("[%1] -> %2(Len=%3, Addr=%4, Ref=$%5) \"")
+                       .arg(TraceTime(), TraceCommandName(h.MsgType))
+                       .arg(h.MsgLen)
+                       .arg(h.Address)
+                       .arg(Hex(uint32_t(h.Ref)))
+                   + DumpBody(false, h, message.constData() + kHeaderSize, h.MsgLen) + u'"');
+}
+
+void TKoviChatTransport::TraceReceived(const TKoviChatFrame& frame) const
+{
+    const TChatMsgHdr& h = frame.Header;
+    DebugWriteLine(QStringLiteral("[%1] <- %2(Len=%3, Addr=%4, Ref=$%5): %6 \"")
+                       .arg(TraceTime(), TraceCommandName(h.MsgType))
+                       .arg(h.MsgLen)
+                       .arg(h.Address)
+                       .arg(Hex(uint32_t(h.Ref)), FlagsText(frame))
+                   + DumpBody(true, h, frame.Content.constData(), frame.Length()) + u'"');
+}
+
+// ---- TKoviChatDiscovery ----------------------------------------------------------------------
+
+TKoviChatDiscovery::TKoviChatDiscovery(int timeout, QString serverIP, QString service, TAction action)
+    : TKoviChatThread(timeout, std::move(serverIP), std::move(service)), fAction(std::move(action))
+{
+    setObjectName(QStringLiteral("KoviChatDiscovery"));
+}
+
+TKoviChatDiscovery::~TKoviChatDiscovery() { wait(); }
+
+void TKoviChatDiscovery::run()
+{
+    std::unique_ptr<TMarkets> markets;
+    std::unique_ptr<EKoviChatTransportError> reason;
+    try {
+        QString findError;
+        if (!FindServer(findError))
+            throw EKoviChatTransportError(QStringLiteral("%1 %2").arg(NoServer(), findError));
+        std::unique_ptr<TZSocket> socket = OpenSocket();
+
+        char wire[kHeaderSize];
+        TChatMsgHdr request;
+        request.MsgType = cmMarkets;
+        EncodeHeader(request, wire);
+        socket->WriteBuffer(wire, kHeaderSize);
+
+        socket->ReadBuffer(wire, kHeaderSize);
+        const TChatMsgHdr h = DecodeHeader(wire);
+        if (h.MsgLen < kListHeaderSize || h.MsgLen > kMaxMsgLen)
+            throw EKoviChatTransportError(E11InvalidLength(h.MsgLen));
+        QByteArray body(h.MsgLen, Qt::Uninitialized);
+        socket->ReadBuffer(body.data(), h.MsgLen);
+        TKoviChatFrame frame(h, body);
+        if (h.MsgType != cmMarkets)
+            throw EKoviChatTransportError(E08NotMarkets(h.MsgType));
+        if (!frame.Success())
+            throw EKoviChatTransportError(frame.ToString());
+        const int recCount = ReadBE32(body.constData());
+        const int recSize = ReadBE32(body.constData() + 4);
+        if (recSize != kMarketRecordSize)
+            throw EKoviChatTransportError(E02WrongRecordSize(recSize, kMarketRecordSize, cmMarkets));
+        const qint64 expectedLength = qint64(kMarketRecordSize) * recCount + kListHeaderSize;
+        if (h.MsgLen != expectedLength)
+            throw EKoviChatTransportError(E20WrongMessageSize(h.MsgLen, expectedLength, cmMarkets));
+        markets = std::make_unique<TMarkets>();
+        for (int i = 0; i < recCount; ++i) {
+            const char* record = body.constData() + kListHeaderSize + i * kMarketRecordSize;
+            markets->insert(ReadFixedText(record, 12), ReadFixedText(record + 12, 60));
+        }
+    } catch (const std::exception& e) {
+        reason = std::make_unique<EKoviChatTransportError>(ExceptionMessage(e));
+    }
+    NotifyMarketDetect(std::move(markets), std::move(reason));
+}
+
+void TKoviChatDiscovery::NotifyMarketDetect(std::unique_ptr<TMarkets> markets,
+                                            std::unique_ptr<EKoviChatTransportError> reason)
+{
+    if (!fAction)
+        return;
+    auto payload = std::make_shared<std::pair<std::unique_ptr<TMarkets>, std::unique_ptr<EKoviChatTransportError>>>(
+        std::move(markets), std::move(reason));
+    QMetaObject::invokeMethod(this, [this, payload] { fAction(std::move(payload->first), std::move(payload->second)); },
+                              Qt::QueuedConnection);
+}

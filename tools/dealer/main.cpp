@@ -1,0 +1,75 @@
+// KoviDealer: a dealer without windows. Connects to the dealing server, prints one event per line
+// on standard output and takes commands, one per line, from standard input.
+
+#include "dealer/console_input.h"
+#include "dealer/dealer_session.h"
+#include "diag/debug_console.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("KoviDealer"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KOVI_VERSION_STRING));
+
+    // "-debug" and "/debug" are switches of the program family, not options of the parser.
+    QStringList args = QCoreApplication::arguments();
+    const bool debug = HasCommandLineSwitch(args.mid(1), QStringLiteral("debug"));
+    args.erase(std::remove_if(args.begin() + 1, args.end(),
+                              [](const QString& a) { return HasCommandLineSwitch({a}, QStringLiteral("debug")); }),
+               args.end());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Headless dealer: one event per line on standard output, commands from standard input "
+        "(logoff, quit). Add -debug to trace every message."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    TDealerOptions options;
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Server address, or several separated by commas."),
+                                    QStringLiteral("addresses"), options.Server);
+    const QCommandLineOption service(QStringLiteral("service"), QStringLiteral("Service name or port of the server."),
+                                     QStringLiteral("port"), options.Service);
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User ID."), QStringLiteral("id"));
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password."), QStringLiteral("password"));
+    const QCommandLineOption market(QStringLiteral("market"), QStringLiteral("Market ID."), QStringLiteral("id"), options.Market);
+    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Interface language (English, Russian)."),
+                                      QStringLiteral("name"), options.Language);
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("Time limit of connects and reads, ms."),
+                                     QStringLiteral("ms"), QString::number(options.Timeout));
+    parser.addOptions({server, service, user, password, market, language, timeout});
+    parser.process(args);
+
+    if (!parser.isSet(user)) {
+        std::fprintf(stderr, "KoviDealer: --user is required (see --help)\n");
+        return 2;
+    }
+    bool timeoutOk = false;
+    options.Timeout = parser.value(timeout).toInt(&timeoutOk);
+    if (!timeoutOk || options.Timeout <= 0) {
+        std::fprintf(stderr, "KoviDealer: --timeout must be a positive number of milliseconds\n");
+        return 2;
+    }
+    options.Server = parser.value(server);
+    options.Service = parser.value(service);
+    options.User = parser.value(user);
+    options.Password = parser.value(password);
+    options.Market = parser.value(market);
+    options.Language = parser.value(language);
+    options.Debug = debug;
+
+    TDealerSession session(options);
+    session.OnFinished = [](int code) { QCoreApplication::exit(code); };
+    TConsoleInput input(
+        STDIN_FILENO, [&session](const QString& line) { session.HandleCommand(line); },
+        [&session] { session.HandleEndOfInput(); });
+    session.Connect();
+    return app.exec();
+}
