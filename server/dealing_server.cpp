@@ -1,0 +1,147 @@
+#include "server/dealing_server.h"
+
+#include "server/server_bodies.h"
+#include "server/server_session.h"
+
+#include <QDateTime>
+#include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+QString QuotedEventValue(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    quoted.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    return u'"' + quoted + u'"';
+}
+
+TDealingServer::TDealingServer(TServerConfig config, TServerOptions options, QObject* parent)
+    : QObject(parent), fConfig(std::move(config)), fOptions(std::move(options)), fProbe(DiscoveryProbe())
+{
+    AddConnectionCommands(fCommands);
+    // Seeded from the clock so that a restarted server does not hand out the ids of the last run.
+    fLastSessionID = QDateTime::currentSecsSinceEpoch() << 20;
+}
+
+TDealingServer::~TDealingServer()
+{
+    // Sessions die with the server; they must not report back into a server being destroyed.
+    for (const auto& [id, session] : fSessions)
+        session->disconnect(this);
+}
+
+bool TDealingServer::Start(QString* error)
+{
+    const QString address = fOptions.ListenAddress.toString();
+    fTcp = new QTcpServer(this);
+    if (!fTcp->listen(fOptions.ListenAddress, fOptions.TcpPort)) {
+        *error = QStringLiteral("cannot listen on TCP %1:%2: %3").arg(address).arg(fOptions.TcpPort).arg(fTcp->errorString());
+        delete fTcp;
+        fTcp = nullptr;
+        return false;
+    }
+    fUdp = new QUdpSocket(this);
+    // Without DontShareAddress a second server could bind the same UDP port and steal probes.
+    if (!fUdp->bind(fOptions.ListenAddress, fOptions.UdpPort, QAbstractSocket::DontShareAddress)) {
+        *error = QStringLiteral("cannot bind UDP %1:%2: %3").arg(address).arg(fOptions.UdpPort).arg(fUdp->errorString());
+        delete fUdp;
+        fUdp = nullptr;
+        delete fTcp;
+        fTcp = nullptr;
+        return false;
+    }
+    connect(fTcp, &QTcpServer::newConnection, this, &TDealingServer::OnNewConnection);
+    connect(fUdp, &QUdpSocket::readyRead, this, &TDealingServer::OnDatagrams);
+    return true;
+}
+
+quint16 TDealingServer::TcpPort() const
+{
+    return fTcp ? fTcp->serverPort() : 0;
+}
+
+quint16 TDealingServer::UdpPort() const
+{
+    return fUdp ? fUdp->localPort() : 0;
+}
+
+std::vector<TServerSession*> TDealingServer::Sessions() const
+{
+    std::vector<TServerSession*> result;
+    result.reserve(fSessions.size());
+    for (const auto& [id, session] : fSessions)
+        result.push_back(session);
+    return result;
+}
+
+std::vector<TServerSession*> TDealingServer::FirmSessions(const QString& firmID) const
+{
+    const QString key = IdKey(firmID);
+    std::vector<TServerSession*> result;
+    for (const auto& [id, session] : fSessions) {
+        if (session->IsLoggedOn() && !session->IsClosing() && IdKey(session->Logon().Firm->ID) == key)
+            result.push_back(session);
+    }
+    return result;
+}
+
+int TDealingServer::SendToFirm(const QString& firmID, TChatMsgType type, const QByteArray& body, int32_t address)
+{
+    const auto sessions = FirmSessions(firmID);
+    for (TServerSession* session : sessions)
+        session->SendAsync(type, body, address);
+    return int(sessions.size());
+}
+
+int TDealingServer::SendToAllDealers(TChatMsgType type, const QByteArray& body, int32_t address)
+{
+    int sent = 0;
+    for (const auto& [id, session] : fSessions) {
+        if (session->IsLoggedOn() && !session->IsClosing()) {
+            session->SendAsync(type, body, address);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+void TDealingServer::LogEvent(const QString& line)
+{
+    Q_EMIT EventLogged(line);
+}
+
+void TDealingServer::OnNewConnection()
+{
+    while (QTcpSocket* socket = fTcp->nextPendingConnection()) {
+        auto* session = new TServerSession(socket, ++fLastConnectionID, *this);
+        session->setParent(this);
+        fSessions.emplace(session->ConnectionID(), session);
+        connect(session, &TServerSession::Closed, this, &TDealingServer::OnSessionClosed);
+        session->LogEvent(QStringLiteral("connected"), QStringLiteral("peer=") + session->Peer());
+    }
+}
+
+void TDealingServer::OnDatagrams()
+{
+    while (fUdp->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = fUdp->receiveDatagram();
+        // Anything but the exact probe is someone else's traffic and gets no answer.
+        if (datagram.data() != fProbe)
+            continue;
+        fUdp->writeDatagram(DiscoveryAnswer(TcpPort()), datagram.senderAddress(), quint16(datagram.senderPort()));
+        LogEvent(QStringLiteral("probe from=%1:%2").arg(datagram.senderAddress().toString()).arg(datagram.senderPort()));
+    }
+}
+
+void TDealingServer::OnSessionClosed(TServerSession* session)
+{
+    if (fSessions.erase(session->ConnectionID()) == 0)
+        return;
+    QString details;
+    if (session->IsLoggedOn())
+        details = QStringLiteral("user=") + QuotedEventValue(session->Logon().User->ID);
+    session->LogEvent(QStringLiteral("disconnected"), details);
+    session->deleteLater();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The local dealing server: answers discovery probes over UDP, accepts dealers' TCP connections
+// and keeps the registry of their sessions, all on the event loop of the thread that owns it.
+// Whatever later needs to reach dealers (firm status, rings, talk messages, trade updates) goes
+// through the registry: find the sessions of a firm, or push an async message to them.
+
+#include "server/command_table.h"
+#include "server/server_config.h"
+
+#include "protocol/data.h"
+
+#include <QHostAddress>
+#include <QObject>
+
+#include <map>
+#include <vector>
+
+class QTcpServer;
+class QUdpSocket;
+class TServerSession;
+
+struct TServerOptions {
+    QHostAddress ListenAddress{QHostAddress::LocalHost};
+    quint16 TcpPort = 17010; // 0 picks a free port
+    quint16 UdpPort = 17010;
+    bool Hello = true;       // greet with cmAsyncHello and a salt (enables the hashed logon)
+    int HelloDelayMs = 100;  // grace period before the greeting, see TServerSession
+};
+
+// Event-line values that come from outside (user ids, texts) are quoted, so a line always splits
+// cleanly into `event key=value ...` whatever a client sent.
+QString QuotedEventValue(const QString& value);
+
+class TDealingServer : public QObject {
+    Q_OBJECT
+public:
+    // `config` must have passed TServerConfig::Validate.
+    TDealingServer(TServerConfig config, TServerOptions options, QObject* parent = nullptr);
+    ~TDealingServer() override;
+
+    // Binds both ports. False with a readable reason when a port cannot be bound.
+    bool Start(QString* error);
+    quint16 TcpPort() const;
+    quint16 UdpPort() const;
+
+    const TServerConfig& Config() const { return fConfig; }
+    const TServerOptions& Options() const { return fOptions; }
+    const TCommandTable& Commands() const { return fCommands; }
+    TAccessMode AccessMode() const { return fAccessMode; }
+
+    // Unique for every logon while this server runs, and unlikely to repeat across runs.
+    qint64 NewSessionID() { return ++fLastSessionID; }
+
+    // Every open connection, in the order they were accepted.
+    std::vector<TServerSession*> Sessions() const;
+    // The logged-on sessions of one firm (a firm may have several dealers online).
+    std::vector<TServerSession*> FirmSessions(const QString& firmID) const;
+    // Pushes an unsolicited message to every logged-on dealer of a firm; returns how many got it.
+    int SendToFirm(const QString& firmID, TChatMsgType type, const QByteArray& body, int32_t address = 0);
+    int SendToAllDealers(TChatMsgType type, const QByteArray& body, int32_t address = 0);
+
+    // One line per event: "<event> key=value ...". Emitted on the server's thread.
+    void LogEvent(const QString& line);
+
+Q_SIGNALS:
+    void EventLogged(const QString& line);
+
+private:
+    void OnNewConnection();
+    void OnDatagrams();
+    void OnSessionClosed(TServerSession* session);
+
+    TServerConfig fConfig;
+    TServerOptions fOptions;
+    TCommandTable fCommands;
+    TAccessMode fAccessMode = amNormal;
+    QTcpServer* fTcp = nullptr;
+    QUdpSocket* fUdp = nullptr;
+    std::map<int, TServerSession*> fSessions; // by connection number
+    int fLastConnectionID = 0;
+    qint64 fLastSessionID = 0;
+    QByteArray fProbe;
+};

@@ -1,0 +1,95 @@
+// KoviDealingServer: the local dealing server for demonstrations, tests and training.
+// Standard output carries one line "listening tcp=<port> udp=<port>" once both ports are bound,
+// then one line per event; scripts read the ports from the first line.
+
+#include "server/dealing_server.h"
+#include "server/server_config.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void PrintLine(std::FILE* stream, const QString& line)
+{
+    std::fputs((line + u'\n').toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+[[noreturn]] void Fail(const QString& message)
+{
+    PrintLine(stderr, QStringLiteral("KoviDealingServer: ") + message);
+    std::exit(1);
+}
+
+quint16 PortOption(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    bool ok = false;
+    const uint port = parser.value(option).toUInt(&ok);
+    if (!ok || port > 65535)
+        Fail(QStringLiteral("--%1 must be a port number from 0 to 65535, not \"%2\"")
+                 .arg(option.names().constFirst(), parser.value(option)));
+    return quint16(port);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("KoviDealingServer"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KOVI_VERSION_STRING));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Local dealing server: answers discovery probes over UDP and dealers' connections over TCP."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption configOption(QStringLiteral("config"),
+                                          QStringLiteral("Markets, firms and users (JSON). Required."), QStringLiteral("FILE"));
+    const QCommandLineOption tcpOption(QStringLiteral("tcp-port"), QStringLiteral("TCP port; 0 picks a free one."),
+                                       QStringLiteral("N"), QStringLiteral("17010"));
+    const QCommandLineOption udpOption(QStringLiteral("udp-port"), QStringLiteral("UDP discovery port; 0 picks a free one."),
+                                       QStringLiteral("N"), QStringLiteral("17010"));
+    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
+                                          QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption noHelloOption(QStringLiteral("no-hello"),
+                                           QStringLiteral("Do not greet connections; clients then log on with the plain password."));
+    const QCommandLineOption helloDelayOption(QStringLiteral("hello-delay"),
+                                              QStringLiteral("Milliseconds to wait for a first cmMarkets before greeting."),
+                                              QStringLiteral("MS"), QStringLiteral("100"));
+    parser.addOptions({configOption, tcpOption, udpOption, listenOption, noHelloOption, helloDelayOption});
+    parser.process(app);
+
+    if (!parser.isSet(configOption))
+        Fail(QStringLiteral("--config FILE is required\n\n") + parser.helpText());
+
+    TServerOptions options;
+    options.TcpPort = PortOption(parser, tcpOption);
+    options.UdpPort = PortOption(parser, udpOption);
+    if (!options.ListenAddress.setAddress(parser.value(listenOption)))
+        Fail(QStringLiteral("--listen must be an IP address, not \"%1\"").arg(parser.value(listenOption)));
+    options.Hello = !parser.isSet(noHelloOption);
+    bool ok = false;
+    options.HelloDelayMs = parser.value(helloDelayOption).toInt(&ok);
+    if (!ok || options.HelloDelayMs < 0)
+        Fail(QStringLiteral("--hello-delay must be a number of milliseconds, not \"%1\"").arg(parser.value(helloDelayOption)));
+
+    TServerConfig config;
+    try {
+        config = TServerConfig::FromFile(parser.value(configOption));
+    } catch (const EServerConfigError& e) {
+        Fail(e.Message());
+    }
+
+    TDealingServer server(std::move(config), options);
+    QObject::connect(&server, &TDealingServer::EventLogged, &server, [](const QString& line) { PrintLine(stdout, line); });
+    QString error;
+    if (!server.Start(&error))
+        Fail(error);
+    PrintLine(stdout, QStringLiteral("listening tcp=%1 udp=%2").arg(server.TcpPort()).arg(server.UdpPort()));
+    return QCoreApplication::exec();
+}

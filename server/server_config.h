@@ -1,0 +1,66 @@
+#pragma once
+// What the local dealing server knows about its world: its own name, the markets it offers, the
+// member firms and their dealers. Loaded once from a JSON file and checked on the way in, so a
+// dealer never meets a text that the wire cannot carry or a user whose firm does not exist.
+
+#include "diag/error.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+KOVI_DECLARE_ERROR(EServerConfigError, EKoviError);
+
+struct TMarketConfig {
+    QString ID;
+    QString Name;
+};
+
+struct TFirmConfig {
+    QString ID;
+    QString Name;
+    QString ShortName;
+};
+
+struct TUserConfig {
+    QString ID;
+    QString Password;
+    QString FirmID;
+    QString Name;
+    QString Email;
+    bool Russian = false;       // the dealer's language: Russian, otherwise English
+    int DaysToExpire = 365;     // days until the password expires; 0 when it has expired
+    bool TestSystem = false;
+    int Permissions = 0;
+};
+
+// Identifiers (markets, firms, users) are matched without regard to letter case: dealers type
+// their logins by hand, and "PETROV" and "petrov" are one person. Uniqueness is checked the same way.
+QString IdKey(const QString& id);
+
+class TServerConfig {
+public:
+    QString ServerID = QStringLiteral("KOVI Local Dealing");
+    std::vector<TMarketConfig> Markets;
+    std::vector<TFirmConfig> Firms;
+    std::vector<TUserConfig> Users;
+
+    // Parses and validates; `source` names the origin (a file name) in error messages.
+    // Throws EServerConfigError with "<source>: <where>: <what is wrong>".
+    static TServerConfig FromJson(const QByteArray& json, const QString& source);
+    static TServerConfig FromFile(const QString& fileName);
+
+    // Checks the limits of the wire fields, duplicates and references; builds the lookups.
+    // Configurations built in code (tests) call it too.
+    void Validate(const QString& source);
+
+    // Null when unknown. Pointers stay valid while the lists are not changed.
+    const TMarketConfig* FindMarket(const QString& id) const;
+    const TFirmConfig* FindFirm(const QString& id) const;
+    const TUserConfig* FindUser(const QString& id) const;
+
+private:
+    QHash<QString, int> fMarketIndex, fFirmIndex, fUserIndex;
+};

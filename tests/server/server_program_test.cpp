@@ -1,0 +1,105 @@
+// The KoviDealingServer program as scripts use it: its command line, its first line with the
+// ports, its event lines, and its exit code when it cannot start.
+
+#include "test_client.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSample = QStringLiteral(KOVI_SERVER_SAMPLE_CONFIG);
+
+// The next line of standard output, or an empty string when none came in time.
+QString ReadLine(QProcess& process)
+{
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(kWaitMs))
+            return {};
+    }
+    return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+} // namespace
+
+TEST(ServerProgram, PrintsTheChosenPortsThenOneLinePerEvent)
+{
+    QProcess process;
+    process.start(QStringLiteral(KOVI_SERVER_PROGRAM),
+                  {QStringLiteral("--config"), kSample, QStringLiteral("--tcp-port"), QStringLiteral("0"),
+                   QStringLiteral("--udp-port"), QStringLiteral("0")});
+    ASSERT_TRUE(process.waitForStarted(kWaitMs));
+
+    const QRegularExpressionMatch ports =
+        QRegularExpression(QStringLiteral("^listening tcp=(\\d+) udp=(\\d+)$")).match(ReadLine(process));
+    ASSERT_TRUE(ports.hasMatch()) << process.readAllStandardError().toStdString();
+    const quint16 tcpPort = quint16(ports.captured(1).toUInt());
+    EXPECT_NE(tcpPort, 0);
+    EXPECT_NE(ports.captured(2).toUInt(), 0u);
+
+    {
+        TTestClient client;
+        ASSERT_TRUE(client.Connect(tcpPort));
+        const QString user = QStringLiteral("PETROV");
+        client.Send(cmLogon, HashedLogonBody(QStringLiteral("DEAL"), user, ClientDigest(client.ReadSalt(), QStringLiteral("petrov1"), user)), 1);
+        const auto reply = client.Read();
+        ASSERT_NE(reply, nullptr);
+        EXPECT_EQ(reply->Header.Flags, cfOk) << reply->ToString().toStdString();
+        client.Send(cmLogoff, {}, 2);
+        EXPECT_TRUE(client.WaitClosed());
+    }
+
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^connected conn=1 peer=127\\.0\\.0\\.1:\\d+$")).match(ReadLine(process)).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^logon-ok conn=1 user=\"PETROV\" firm=\"SEVB\" session=\\d+ form=hashed$"))
+                    .match(ReadLine(process)).hasMatch());
+    EXPECT_EQ(ReadLine(process), QStringLiteral("logoff conn=1 user=\"PETROV\""));
+    EXPECT_EQ(ReadLine(process), QStringLiteral("disconnected conn=1 user=\"PETROV\""));
+
+    process.kill();
+    process.waitForFinished(kWaitMs);
+}
+
+TEST(ServerProgram, StartErrorsExitWithCodeOneAndAReason)
+{
+    QTcpServer busyTcp;
+    ASSERT_TRUE(busyTcp.listen(QHostAddress(QHostAddress::LocalHost), 0));
+    QUdpSocket busyUdp;
+    ASSERT_TRUE(busyUdp.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
+    const QString tcp = QString::number(busyTcp.serverPort());
+    const QString udp = QString::number(busyUdp.localPort());
+
+    struct TCase {
+        QStringList arguments;
+        QString error;
+    };
+    const TCase cases[] = {
+        {{}, QStringLiteral("--config FILE is required")},
+        {{QStringLiteral("--config"), QStringLiteral("/nonexistent/config.json")},
+         QStringLiteral("/nonexistent/config.json: cannot be read")},
+        {{QStringLiteral("--config"), kSample, QStringLiteral("--tcp-port"), QStringLiteral("70000")},
+         QStringLiteral("--tcp-port must be a port number from 0 to 65535, not \"70000\"")},
+        {{QStringLiteral("--config"), kSample, QStringLiteral("--listen"), QStringLiteral("localhost.example")},
+         QStringLiteral("--listen must be an IP address")},
+        {{QStringLiteral("--config"), kSample, QStringLiteral("--hello-delay=soon")},
+         QStringLiteral("--hello-delay must be a number of milliseconds")},
+        {{QStringLiteral("--config"), kSample, QStringLiteral("--tcp-port"), tcp, QStringLiteral("--udp-port"), QStringLiteral("0")},
+         QStringLiteral("cannot listen on TCP 127.0.0.1:") + tcp},
+        {{QStringLiteral("--config"), kSample, QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--udp-port"), udp},
+         QStringLiteral("cannot bind UDP 127.0.0.1:") + udp},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcess process;
+        process.start(QStringLiteral(KOVI_SERVER_PROGRAM), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(kWaitMs));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        const QString error = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A dealer's connection as the tests drive it: a blocking loopback socket that writes raw frames
+// and reads whole frames back, plus the request bodies built field by field, independently of
+// the server's own encoders.
+
+#include "server/server_config.h"
+
+#include "protocol/data.h"
+#include "protocol/frame_codec.h"
+
+#include <QTcpSocket>
+
+#include <memory>
+
+// Generous upper bounds only; a passing test never waits for them.
+constexpr int kWaitMs = 5000;
+
+class TTestClient {
+public:
+    bool Connect(quint16 port);
+    void Send(TChatMsgType type, const QByteArray& body = {}, int32_t ref = 0, int32_t address = 0);
+    void SendRaw(const QByteArray& bytes);
+    // The next whole frame; null when none came within the wait or the connection closed.
+    std::unique_ptr<TKoviChatFrame> Read(int waitMs = kWaitMs);
+    // True once the server has closed the connection.
+    bool WaitClosed(int waitMs = kWaitMs);
+    // Reads the greeting and returns its salt; empty (with a test failure) when it is missing.
+    QByteArray ReadSalt();
+
+private:
+    QTcpSocket fSocket;
+    TFrameReader fReader;
+};
+
+QByteArray PlainLogonBody(const QString& market, const QString& user, const QString& password,
+                          int major = 6, int minor = 4);
+QByteArray HashedLogonBody(const QString& market, const QString& user, const QByteArray& digest,
+                           int major = 6, int minor = 4);
+// MD5(salt + MD5(UTF-8 password + UTF-8 user id)), as the client computes it.
+QByteArray ClientDigest(const QByteArray& salt, const QString& password, const QString& user);
+
+// Two firms with one dealer each; the fields differ from every default so that a reply field
+// taken from the wrong place shows.
+TServerConfig TestConfig();

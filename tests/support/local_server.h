@@ -1,0 +1,66 @@
+#pragma once
+// The local dealing server running in the test process, on a thread of its own with its own event
+// loop, on 127.0.0.1 with free TCP and UDP ports. Tests talk to it over real loopback sockets
+// from the test thread, blocking or event-driven, without deadlocking against it.
+//
+//     TLocalServer server;               // sample configuration, default greeting
+//     ASSERT_TRUE(server.Start());
+//     socket.connectToHost(QHostAddress::LocalHost, server.TcpPort());
+
+#include "server/dealing_server.h"
+#include "server/server_config.h"
+
+#include <QMutex>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+struct TLocalServerOptions {
+    bool Hello = true;       // false: like --no-hello
+    int HelloDelayMs = 100;  // like --hello-delay
+};
+
+class TLocalServer {
+public:
+    // With the sample configuration shipped next to the server.
+    TLocalServer();
+    explicit TLocalServer(TLocalServerOptions options);
+    // With a configuration built by the test; Start() validates it.
+    explicit TLocalServer(TServerConfig config, TLocalServerOptions options = {});
+    ~TLocalServer();
+
+    TLocalServer(const TLocalServer&) = delete;
+    TLocalServer& operator=(const TLocalServer&) = delete;
+
+    // Returns once the server listens on both ports; false (see ErrorText) when the configuration
+    // is invalid or a port cannot be bound.
+    bool Start();
+    // Closes every connection and ends the thread; the destructor does it too.
+    void Stop();
+
+    quint16 TcpPort() const { return fTcpPort; }
+    quint16 UdpPort() const { return fUdpPort; }
+    const QString& ErrorText() const { return fError; }
+
+    // The server's event lines so far ("connected conn=1 peer=...", "logon-ok conn=1 ...").
+    QStringList Events() const;
+
+    // Runs `action` on the server's thread and waits for it: the only safe way to look at or use
+    // the server's registry from a test.
+    void Invoke(const std::function<void(TDealingServer&)>& action);
+
+private:
+    std::optional<TServerConfig> fConfig; // empty: load the sample file
+    TLocalServerOptions fOptions;
+    std::unique_ptr<QThread> fThread;
+    TDealingServer* fServer = nullptr; // lives on fThread
+    quint16 fTcpPort = 0;
+    quint16 fUdpPort = 0;
+    QString fError;
+    mutable QMutex fEventsLock;
+    QStringList fEvents;
+};
