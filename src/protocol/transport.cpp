@@ -84,7 +84,7 @@ bool TKoviChatThread::FindServer(QString& errorText)
         const QByteArray probe = DiscoveryProbe();
         TZUdpSocket udp{QString()};
         udp.SetTimeout(fTimings.DiscoveryWait);
-        for (int attempt = 0; attempt < fTimings.DiscoveryAttempts && !isInterruptionRequested(); ++attempt) {
+        for (int attempt = 0; attempt < fTimings.DiscoveryAttempts; ++attempt) {
             for (const QString& address : addresses)
                 udp.SendTo(probe.constData(), kProbeSize, address, fService);
             char answer[kAnswerSize];
