@@ -2,6 +2,7 @@
 // Standard output carries one line "listening tcp=<port> udp=<port>" once both ports are bound,
 // then one line per event; scripts read the ports from the first line.
 
+#include "diag/startup.h"
 #include "server/dealing_server.h"
 #include "server/server_config.h"
 
@@ -39,6 +40,7 @@ quint16 PortOption(const QCommandLineParser& parser, const QCommandLineOption& o
 
 int main(int argc, char** argv)
 {
+    PrepareProcess();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KoviDealingServer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOVI_VERSION_STRING));

@@ -35,8 +35,7 @@ TServerSession::TServerSession(QTcpSocket* socket, int connectionID, TDealingSer
 void TServerSession::Reply(const TKoviChatFrame& request, const QByteArray& body, uint8_t flags,
                            int32_t address)
 {
-    if (!fClosing)
-        fSocket->write(BuildMessage(request.MsgType(), body, address, request.Header.Ref, flags));
+    Send(BuildMessage(request.MsgType(), body, address, request.Header.Ref, flags));
 }
 
 void TServerSession::ReplyError(const TKoviChatFrame& request, const QString& text)
@@ -46,8 +45,16 @@ void TServerSession::ReplyError(const TKoviChatFrame& request, const QString& te
 
 void TServerSession::SendAsync(TChatMsgType type, const QByteArray& body, int32_t address)
 {
-    if (!fClosing)
-        fSocket->write(BuildMessage(type, body, address, 0));
+    Send(BuildMessage(type, body, address, 0));
+}
+
+void TServerSession::Send(const QByteArray& message)
+{
+    if (fClosing)
+        return;
+    // Out at once rather than on the next pass of the event loop: a dealer waits for every reply.
+    fSocket->write(message);
+    fSocket->flush();
 }
 
 void TServerSession::Close()

@@ -71,6 +71,7 @@ private:
     void Dispatch(const TKoviChatFrame& frame);
     void Greet();
     void ProtocolError(const QString& reason);
+    void Send(const QByteArray& message);
 
     TDealingServer& fServer;
     QTcpSocket* fSocket;

@@ -346,31 +346,42 @@ int TZSocket::Transfer(Direction direction, void* buffer, int count, bool peek)
     const auto started = std::chrono::steady_clock::now();
     auto* bytes = static_cast<char*>(buffer);
     int done = 0;
+    // The transfer is tried first and waited for only when the socket is not ready: the transport
+    // reads after its wait reported data, so the usual case costs one call, not two.
+    bool waitFirst = false;
     while (done < count) {
-        const int timeout = FTimeout;
-        int wait = timeout;
-        if (FWholeIOCallTimeout) {
-            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - started).count();
-            wait = int(std::max<long long>(0, timeout - elapsed));
+        if (waitFirst) {
+            const int timeout = FTimeout;
+            int wait = timeout;
+            if (FWholeIOCallTimeout) {
+                const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - started).count();
+                wait = int(std::max<long long>(0, timeout - elapsed));
+            }
+            const QString context = reading ? ReadTimeoutContext(timeout) : WriteTimeoutContext(timeout);
+            pollfd fd{FSocket, short(reading ? POLLIN : POLLOUT), 0};
+            const int r = PollRetry(&fd, 1, wait);
+            if (r < 0)
+                Check(Sys(-1), context);
+            if (r == 0)
+                Check(Fail(WSAETIMEDOUT), context);
         }
-        const QString context = reading ? ReadTimeoutContext(timeout) : WriteTimeoutContext(timeout);
-        pollfd fd{FSocket, short(reading ? POLLIN : POLLOUT), 0};
-        const int r = PollRetry(&fd, 1, wait);
-        if (r < 0)
-            Check(Sys(-1), context);
-        if (r == 0)
-            Check(Fail(WSAETIMEDOUT), context);
-        const ssize_t n = reading ? ::recv(FSocket, bytes + done, size_t(count - done), peek ? MSG_PEEK : 0)
-                                  : ::send(FSocket, bytes + done, size_t(count - done), MSG_NOSIGNAL);
+        const int flags = MSG_DONTWAIT | (reading ? (peek ? MSG_PEEK : 0) : MSG_NOSIGNAL);
+        const ssize_t n = reading ? ::recv(FSocket, bytes + done, size_t(count - done), flags)
+                                  : ::send(FSocket, bytes + done, size_t(count - done), flags);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
+            if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                waitFirst = true;
+                continue;
+            }
             Check(Sys(-1), reading ? QStringLiteral("recv") : QStringLiteral("send"));
         }
         if (n == 0 && reading)
             break; // the peer closed the connection
         done += int(n);
+        waitFirst = true;
         if (peek)
             break;
     }

@@ -1,6 +1,7 @@
 // KoviDealer: a dealer without windows. Connects to the dealing server, prints one event per line
 // on standard output and takes commands, one per line, from standard input.
 
+#include "diag/startup.h"
 #include "dealer/console_input.h"
 #include "dealer/dealer_session.h"
 #include "diag/debug_console.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    PrepareProcess();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KoviDealer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOVI_VERSION_STRING));
