@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
@@ -370,4 +373,41 @@ TEST(Discovery, ReportsAServerThatAnswersSomethingElse)
     discovery.start();
     ASSERT_TRUE(PumpUntil([&] { return called; }));
     EXPECT_EQ(reason, QStringLiteral("E08: Ожидался список доступных рынков, получен пакет cmAsyncHello"));
+}
+
+TEST(Transport, IgnoresAnAnswerThatDoesNotRepeatTheProbe)
+{
+    TScriptedServer server([](TZSocket& peer) {
+        AcceptLogon(peer, true);
+        const TRawMessage logoff = ReadRawMessage(peer);
+        SendRawMessage(peer, cmLogoff, QByteArray(), 0, logoff.Header.Ref);
+    });
+    // A stranger on the service's UDP port answers every probe with 20 bytes that do not repeat
+    // it and name a port where nothing listens.
+    TZUdpSocket stranger(server.Port());
+    std::atomic<int> probes = 0;
+    std::atomic<bool> done = false;
+    std::thread answering([&] {
+        stranger.SetTimeout(50);
+        while (!done) {
+            char probe[32];
+            sockaddr_in from{};
+            if (stranger.RecvFrom(probe, sizeof probe, from) != 18)
+                continue;
+            ++probes;
+            QByteArray answer(probe, 18);
+            answer[0] = 'X';
+            answer.append(2, '\0');
+            WriteBE16(answer.data() + 18, int16_t(TScriptedServer::UnusedPort()));
+            stranger.SendToRaw(answer.constData(), 20, from);
+        }
+    });
+    TRecordingListener listener;
+    auto transport = MakeTransport(listener, kLoopback, server.Port());
+    transport->start();
+    ASSERT_TRUE(PumpUntil([&] { return listener.Reached(msConnected) || listener.Reached(msDisconnected); }));
+    EXPECT_TRUE(listener.Reached(msConnected)) << listener.FinalReason().toStdString();
+    EXPECT_EQ(probes, QuickTimings().DiscoveryAttempts) << "one probe a round, every round";
+    done = true;
+    answering.join();
 }
