@@ -20,10 +20,10 @@ void HandleMarkets(TServerSession& session, const TKoviChatFrame& request)
         session.ReplyError(request, QStringLiteral("The list of markets is given only as the first message of a connection"));
         return;
     }
-    std::vector<QByteArray> records;
+    std::vector<TCMMarketTable> records;
     for (const TMarketConfig& market : session.Server().Config().Markets)
-        records.push_back(EncodeMarketRecord(market));
-    session.Reply(request, EncodeList(kMarketRecordSize, records));
+        records.push_back({market.ID, market.Name});
+    session.Reply(request, EncodeList(records));
     session.LogEvent(QStringLiteral("markets"));
 }
 
@@ -60,9 +60,10 @@ void HandleLogon(TServerSession& session, const TKoviChatFrame& request)
                     QStringLiteral("malformed request of %1 bytes").arg(request.Length()));
         return;
     }
-    if (logon->VersionMajor != kProtocolMajor || logon->VersionMinor != kProtocolMinor) {
+    if (logon->VersionMajor != kProtocolVersionMajor || logon->VersionMinor != kProtocolVersionMinor) {
         const QString text = QStringLiteral("Protocol version %1.%2 is not supported, %3.%4 is required")
-                                 .arg(logon->VersionMajor).arg(logon->VersionMinor).arg(kProtocolMajor).arg(kProtocolMinor);
+                                 .arg(logon->VersionMajor).arg(logon->VersionMinor)
+                                 .arg(kProtocolVersionMajor).arg(kProtocolVersionMinor);
         RefuseLogon(session, request, logon->UserID, text, text);
         return;
     }
@@ -97,9 +98,10 @@ void HandleLogon(TServerSession& session, const TKoviChatFrame& request)
     dealer.Language = logon->Language;
     dealer.ClientID = logon->ClientID;
 
-    TLogonReply reply;
+    TCMLogonReply reply;
     reply.FirmID = dealer.Firm->ID;
     reply.AccMode = AccessModeLetter(session.Server().AccessMode());
+    reply.MaxMsgSize = kMaxMsgLen;
     reply.Permissions = user->Permissions;
     reply.DaysToExpire = user->DaysToExpire;
     reply.Language = user->Russian ? 'R' : 'E';
@@ -112,7 +114,7 @@ void HandleLogon(TServerSession& session, const TKoviChatFrame& request)
     reply.FirmShortName = dealer.Firm->ShortName;
 
     session.SetLoggedOn(std::move(dealer));
-    session.Reply(request, EncodeLogonReply(reply));
+    session.Reply(request, reply.Encode());
     session.LogEvent(QStringLiteral("logon-ok"),
                      QStringLiteral("user=%1 firm=%2 session=%3 form=%4")
                          .arg(QuotedEventValue(user->ID), QuotedEventValue(reply.FirmID))

@@ -8,8 +8,8 @@ QByteArray DiscoveryProbe()
     probe.append(char(2));
     probe.append(char(0));
     char version[4];
-    WriteBE16(version, kProtocolMajor);
-    WriteBE16(version + 2, kProtocolMinor);
+    WriteBE16(version, kProtocolVersionMajor);
+    WriteBE16(version + 2, kProtocolVersionMinor);
     probe.append(version, 4);
     return probe;
 }
@@ -25,27 +25,12 @@ QByteArray DiscoveryAnswer(quint16 tcpPort)
 
 std::optional<TLogonRequest> DecodeLogonRequest(const QByteArray& body)
 {
-    const char* b = body.constData();
-    TLogonRequest r;
-    if (body.size() == kLogonPlainSize) {
-        r.MarketID = ReadFixedText(b, 12);
-        r.UserID = ReadFixedText(b + 12, 12);
-        r.Password = ReadFixedText(b + 24, kPlainPasswordWidth);
-        r.VersionMajor = ReadBE16(b + 34);
-        r.VersionMinor = ReadBE16(b + 36);
-        return r;
-    }
-    if (body.size() == kLogonHashedSize) {
-        r.Hashed = true;
-        r.VersionMajor = ReadBE16(b);
-        r.VersionMinor = ReadBE16(b + 2);
-        r.MarketID = ReadFixedText(b + 4, 12);
-        r.UserID = ReadFixedText(b + 16, 12);
-        r.PasswordHash = body.mid(28, kPasswordDigestSize);
-        r.Language = b[44];
-        r.ClientID = ReadFixedText(b + 45, 60);
-        return r;
-    }
+    if (const auto plain = DecodeBody<TCMLogonPlain>(body))
+        return TLogonRequest{false, plain->VersionMajor, plain->VersionMinor, plain->Market, plain->UserID,
+                             plain->Password, {}, 0, {}};
+    if (const auto hashed = DecodeBody<TCMLogonHashed>(body))
+        return TLogonRequest{true, hashed->VersionMajor, hashed->VersionMinor, hashed->MarketID, hashed->UserID,
+                             {}, hashed->PwdHash, hashed->Language, hashed->ClientID};
     return std::nullopt;
 }
 
@@ -59,48 +44,7 @@ QByteArray LogonDigest(const QByteArray& salt, const QString& password, const QS
 QString PlainPasswordOnWire(const QString& password)
 {
     // Written and read back with the field rules, so cutting and trailing blanks match the client.
-    char field[kPlainPasswordWidth];
-    WriteFixedText(field, kPlainPasswordWidth, password);
-    return ReadFixedText(field, kPlainPasswordWidth);
-}
-
-QByteArray EncodeLogonReply(const TLogonReply& reply)
-{
-    QByteArray body(kLogonReplySize, '\0');
-    char* b = body.data();
-    WriteFixedText(b, 12, reply.FirmID);
-    b[12] = reply.AccMode;
-    WriteBE32(b + 13, reply.MaxMsgSize);
-    WriteBE32(b + 17, reply.Permissions);
-    WriteBE32(b + 21, reply.DaysToExpire);
-    b[25] = reply.Language;
-    WriteFixedText(b + 26, 30, reply.ServerID);
-    WriteBE64(b + 56, reply.SessionID);
-    b[64] = reply.TestSystem;
-    WriteFixedText(b + 65, 60, reply.UserName);
-    WriteFixedText(b + 125, 60, reply.UserEmail);
-    WriteFixedText(b + 185, 48, reply.FirmName);
-    WriteFixedText(b + 233, 12, reply.FirmShortName);
-    return body;
-}
-
-QByteArray EncodeList(int recordSize, const std::vector<QByteArray>& records)
-{
-    QByteArray body(kListHeaderSize, '\0');
-    WriteBE32(body.data(), int32_t(records.size()));
-    WriteBE32(body.data() + 4, recordSize);
-    body.reserve(kListHeaderSize + qsizetype(records.size()) * recordSize);
-    for (const QByteArray& record : records) {
-        Q_ASSERT(record.size() == recordSize);
-        body.append(record);
-    }
-    return body;
-}
-
-QByteArray EncodeMarketRecord(const TMarketConfig& market)
-{
-    QByteArray record(kMarketRecordSize, '\0');
-    WriteFixedText(record.data(), 12, market.ID);
-    WriteFixedText(record.data() + 12, 60, market.Name);
-    return record;
+    char field[TCMLogonPlain::kPasswordWidth];
+    WriteFixedText(field, TCMLogonPlain::kPasswordWidth, password);
+    return ReadFixedText(field, TCMLogonPlain::kPasswordWidth);
 }

@@ -1,28 +1,13 @@
 #pragma once
-// Bodies as the server reads and writes them: plain data in, bytes out, no sockets. Each command
-// family adds its readers and writers here, next to the ones it needs.
+// What the server adds to the shared bodies: the discovery datagrams, one view of the two logon
+// forms, and the password checks. The bodies themselves are protocol/data_bodies.h.
 
-#include "server/server_config.h"
-
-#include "protocol/data.h"
+#include "protocol/data_bodies.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
-#include <vector>
-
-// The protocol version a logon must carry.
-constexpr int kProtocolMajor = 6;
-constexpr int kProtocolMinor = 4;
-
-constexpr int kLogonPlainSize = 38;
-constexpr int kLogonHashedSize = 105;
-constexpr int kLogonReplySize = 245;
-constexpr int kMarketRecordSize = 72;
-constexpr int kSaltSize = 8;
-constexpr int kPasswordDigestSize = 16;
-constexpr int kPlainPasswordWidth = 10;
 
 // The UDP probe a client broadcasts to find the server, and the answer that carries the TCP port.
 QByteArray DiscoveryProbe();
@@ -49,26 +34,3 @@ QByteArray LogonDigest(const QByteArray& salt, const QString& password, const QS
 
 // The plain password as it survives the client's 10-byte field.
 QString PlainPasswordOnWire(const QString& password);
-
-struct TLogonReply {
-    QString FirmID;
-    char AccMode = 'N';
-    int MaxMsgSize = kMaxMsgLen;
-    int Permissions = 0;
-    int DaysToExpire = 0;
-    char Language = 'E';
-    QString ServerID;
-    qint64 SessionID = 0;
-    char TestSystem = 'N';
-    QString UserName;
-    QString UserEmail;
-    QString FirmName;
-    QString FirmShortName;
-};
-
-QByteArray EncodeLogonReply(const TLogonReply& reply);
-
-// A list reply: the envelope (record count and size, BE int32) and the records back to back.
-QByteArray EncodeList(int recordSize, const std::vector<QByteArray>& records);
-
-QByteArray EncodeMarketRecord(const TMarketConfig& market);
