@@ -285,7 +285,14 @@ void TKoviChatTransport::Logoff()
 
 void TKoviChatTransport::ReceiveMessage()
 {
-    if (!fSocket->ReadSelect(fTimings.IdleWait, true))
+    // Messages still waiting to be sent must not sit out the idle wait: several writes may have
+    // woken the thread only once.
+    bool pending;
+    {
+        std::lock_guard lock(fLock);
+        pending = !fQueue.empty();
+    }
+    if (!fSocket->ReadSelect(pending ? 0 : fTimings.IdleWait, true))
         return;
     std::unique_ptr<TKoviChatFrame> frame = ReadFrame();
     ValidateFrame(*frame);

@@ -153,6 +153,34 @@ TEST(Transport, LogonBodiesAndDiscardingBeforeTheReply)
     }
 }
 
+TEST(Transport, ABurstOfWritesLeavesWithoutIdleWaits)
+{
+    std::atomic<int> arrived = 0;
+    TScriptedServer server([&](TZSocket& peer) {
+        AcceptLogon(peer, true);
+        for (;;) { // no replies: only the wake-ups of Write make the messages leave
+            const TRawMessage m = ReadRawMessage(peer);
+            if (m.Header.MsgType == cmLogoff) {
+                SendRawMessage(peer, cmLogoff, QByteArray(), 0, m.Header.Ref);
+                return;
+            }
+            ++arrived;
+        }
+    });
+    TRecordingListener listener;
+    auto transport = MakeTransport(listener, kLoopback, server.Port());
+    TTransportTimings timings = QuickTimings();
+    timings.IdleWait = 20000; // a message left behind by the wake-up would wait this long
+    transport->SetTimings(timings);
+    transport->start();
+    ASSERT_TRUE(PumpUntil([&] { return listener.Reached(msConnected); }));
+    for (int i = 0; i < 8; ++i)
+        transport->Write(cmFirms, QByteArray(), 0, i, -1);
+    EXPECT_TRUE(PumpUntil([&] { return arrived == 8; }, 10000)) << arrived;
+    transport->Terminate();
+    ASSERT_TRUE(PumpUntil([&] { return listener.Reached(msDisconnected); }, 30000));
+}
+
 TEST(Transport, HeartbeatsOnlyAfterTheIdleTime)
 {
     std::vector<qint64> heartbeatsAt;
