@@ -1,16 +1,23 @@
 #include "dealer/dealer_session.h"
 
 #include "dealer/event_line.h"
+#include "protocol/data_bodies.h"
 
-#include <QCoreApplication>
-#include <QTimer>
+namespace {
+
+void PrintError(const QString& text) { TEventLine(QStringLiteral("error")).Add(QStringLiteral("text"), text).Print(); }
+
+} // namespace
 
 TDealerSession::TDealerSession(TDealerOptions options, QObject* parent)
     : QObject(parent), fOptions(std::move(options))
 {
+    fClient.SetTimeout(fOptions.Timeout);
+    fClient.OnStateChanged = [this](TKoviChatClient*, TChatMarketState state, const EKoviChatTransportError* reason) {
+        StateChanged(state, reason);
+    };
+    fClient.OnDataReceived = [this](TKoviChatClient*, const TKoviChatFrame& frame) { DataReceived(frame); };
 }
-
-TDealerSession::~TDealerSession() = default;
 
 QString TDealerSession::UserAgent()
 {
@@ -20,95 +27,116 @@ QString TDealerSession::UserAgent()
 
 void TDealerSession::Connect()
 {
-    fTransport = std::make_unique<TKoviChatTransport>(static_cast<IListener*>(this), fOptions.Timeout, fOptions.Server, fOptions.Service,
-                                                      fOptions.Market, fOptions.User, fOptions.Password,
-                                                      fOptions.Language, UserAgent());
-    fTransport->SetDebugMode(fOptions.Debug);
-    fTransport->start();
-}
-
-void TDealerSession::Disconnect()
-{
-    if (fTransport)
-        fTransport->Terminate();
+    fActive = true;
+    fClient.Connect(fOptions.Server, fOptions.Service, fOptions.Market, fOptions.User, fOptions.Password,
+                    fOptions.Language, UserAgent());
 }
 
 void TDealerSession::HandleCommand(const QString& line)
 {
-    const QString command = line.trimmed();
-    if (command.isEmpty())
+    const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
         return;
-    const QString verb = command.section(u' ', 0, 0, QString::SectionSkipEmpty).toLower();
+    const QString verb = words.front().toLower();
     if (verb == u"logoff") {
-        if (!fTransport)
-            TEventLine(QStringLiteral("error")).Add(QStringLiteral("text"), QStringLiteral("not connected")).Print();
-        Disconnect();
+        if (!fActive)
+            PrintError(QStringLiteral("not connected"));
+        fClient.Disconnect();
     } else if (verb == u"quit") {
         HandleEndOfInput();
+    } else if (verb == u"file" && words.size() == 2) {
+        GetFile(words[1]);
+    } else if (verb == u"passwd" && words.size() == 3) {
+        ChangePassword(words[1], words[2]);
     } else {
-        TEventLine(QStringLiteral("error")).Add(QStringLiteral("text"), QStringLiteral("unknown command: ") + verb).Print();
+        PrintError(QStringLiteral("unknown command: ") + line.trimmed());
     }
 }
 
 void TDealerSession::HandleEndOfInput()
 {
     fQuitting = true;
-    if (fTransport)
-        Disconnect();
+    if (fActive)
+        fClient.Disconnect();
     else
         Finish();
 }
 
-void TDealerSession::StateChanged(TKoviChatTransport* sender, TChatMarketState state,
-                                  std::unique_ptr<EKoviChatTransportError> reason)
+void TDealerSession::StateChanged(TChatMarketState state, const EKoviChatTransportError* reason)
 {
-    if (sender != fTransport.get())
-        return;
     TEventLine line(QStringLiteral("state"));
     line.AddWord(MarketStateName(state));
     if (reason)
         line.Add(QStringLiteral("reason"), reason->Message());
     line.Print();
+    if (state == msConnected)
+        PrintLogonData();
     if (state != msDisconnected)
         return;
-    // The transport's own queued call is running; release it once that call has returned.
-    QTimer::singleShot(0, this, [this] {
-        fTransport.reset();
-        if (fQuitting)
-            Finish();
+    fActive = false;
+    if (fQuitting)
+        Finish();
+}
+
+void TDealerSession::DataReceived(const TKoviChatFrame& frame)
+{
+    TEventLine line(QStringLiteral("recv"));
+    line.AddWord(CommandName(frame.MsgType()))
+        .AddWord(frame.Success() ? QStringLiteral("ok") : QStringLiteral("failed"))
+        .Add(QStringLiteral("len"), frame.Length())
+        .Add(QStringLiteral("addr"), frame.Header.Address)
+        .Add(QStringLiteral("ref"), frame.Header.Ref);
+    if (!frame.Success())
+        line.Add(QStringLiteral("text"), frame.ToString());
+    line.Print();
+
+    if (frame.MsgType() == cmAsyncAccMode) {
+        TEventLine(QStringLiteral("accmode"))
+            .Add(QStringLiteral("mode"), QString(QChar::fromLatin1(AccessModeLetter(fClient.AccessMode()))))
+            .Print();
+    } else if (frame.MsgType() == cmAsyncAdminMsg) {
+        if (auto message = TCMAsyncAdminMsg::Decode(frame.Content.constData(), frame.Length()))
+            TEventLine(QStringLiteral("adminmsg")).Add(QStringLiteral("text"), message->Text).Print();
+    }
+}
+
+void TDealerSession::PrintLogonData() const
+{
+    TEventLine(QStringLiteral("logon"))
+        .Add(QStringLiteral("firm"), fClient.FirmID())
+        .Add(QStringLiteral("firmName"), fClient.FirmName())
+        .Add(QStringLiteral("user"), fClient.UserName())
+        .Add(QStringLiteral("accMode"), QString(QChar::fromLatin1(AccessModeLetter(fClient.AccessMode()))))
+        .Add(QStringLiteral("daysToExpire"), fClient.DaysToExpire())
+        .Add(QStringLiteral("language"), fClient.Language())
+        .Add(QStringLiteral("server"), fClient.ServerID())
+        .Add(QStringLiteral("testSystem"), fClient.TestSystem() ? QStringLiteral("Y") : QStringLiteral("N"))
+        .Print();
+}
+
+void TDealerSession::GetFile(const QString& name)
+{
+    fClient.GetFile(name, -1, [](TKoviChatFile* file, const EKoviChatClientError* error) {
+        if (error) {
+            PrintError(error->Message());
+            return;
+        }
+        TEventLine(QStringLiteral("file"))
+            .Add(QStringLiteral("name"), file->FileName())
+            .Add(QStringLiteral("no"), file->No())
+            .Add(QStringLiteral("size"), file->Content().size())
+            .Print();
     });
 }
 
-void TDealerSession::DataReceived(TKoviChatTransport* sender, std::unique_ptr<TKoviChatFrame> frame)
+void TDealerSession::ChangePassword(const QString& oldPassword, const QString& newPassword)
 {
-    if (sender != fTransport.get())
-        return;
-    TEventLine line(QStringLiteral("recv"));
-    line.AddWord(CommandName(frame->MsgType()))
-        .AddWord(frame->Success() ? QStringLiteral("ok") : QStringLiteral("failed"))
-        .Add(QStringLiteral("len"), frame->Length())
-        .Add(QStringLiteral("addr"), frame->Header.Address)
-        .Add(QStringLiteral("ref"), frame->Header.Ref);
-    if (!frame->Success())
-        line.Add(QStringLiteral("text"), frame->ToString());
-    line.Print();
-    if (frame->MsgType() == cmLogon && frame->Success())
-        PrintLogonData(*frame);
-}
-
-void TDealerSession::PrintLogonData(const TKoviChatFrame& frame) const
-{
-    const char* b = frame.Content.constData();
-    TEventLine(QStringLiteral("logon"))
-        .Add(QStringLiteral("firm"), ReadFixedText(b, 12))
-        .Add(QStringLiteral("firmName"), ReadFixedText(b + 185, 48))
-        .Add(QStringLiteral("user"), ReadFixedText(b + 65, 60))
-        .Add(QStringLiteral("accMode"), QString(QChar::fromLatin1(b[12])))
-        .Add(QStringLiteral("daysToExpire"), ReadBE32(b + 21))
-        .Add(QStringLiteral("language"), QString(QChar::fromLatin1(b[25])))
-        .Add(QStringLiteral("server"), ReadFixedText(b + 26, 30))
-        .Add(QStringLiteral("testSystem"), QString(QChar::fromLatin1(b[64])))
-        .Print();
+    fClient.ChangePassword(oldPassword, newPassword, [](const QString& result, const EKoviChatClientError* error) {
+        if (error)
+            PrintError(error->Message());
+        else
+            TEventLine(QStringLiteral("password")).Add(QStringLiteral("result"), result).Print();
+    });
 }
 
 void TDealerSession::Finish()

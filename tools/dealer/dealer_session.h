@@ -1,13 +1,12 @@
 #pragma once
-// The headless dealer's session: owns the connection, turns its notifications into event lines
-// and the user's command lines into actions.
+// The headless dealer's session: drives the client, turns its events into event lines and the
+// user's command lines into requests.
 
-#include "protocol/transport.h"
+#include "protocol/client.h"
 
 #include <QObject>
 
 #include <functional>
-#include <memory>
 
 struct TDealerOptions {
     QString Server = QStringLiteral("127.0.0.1");
@@ -20,10 +19,9 @@ struct TDealerOptions {
     bool Debug = false;
 };
 
-class TDealerSession : public QObject, private TKoviChatTransport::IListener {
+class TDealerSession : public QObject {
 public:
     explicit TDealerSession(TDealerOptions options, QObject* parent = nullptr);
-    ~TDealerSession() override;
 
     void Connect();
     void HandleCommand(const QString& line);
@@ -35,16 +33,16 @@ public:
     static QString UserAgent();
 
 private:
-    void StateChanged(TKoviChatTransport* sender, TChatMarketState state,
-                      std::unique_ptr<EKoviChatTransportError> reason) override;
-    void DataReceived(TKoviChatTransport* sender, std::unique_ptr<TKoviChatFrame> frame) override;
-
-    void Disconnect();
+    void StateChanged(TChatMarketState state, const EKoviChatTransportError* reason);
+    void DataReceived(const TKoviChatFrame& frame);
+    void PrintLogonData() const;
+    void GetFile(const QString& name);
+    void ChangePassword(const QString& oldPassword, const QString& newPassword);
     void Finish();
-    void PrintLogonData(const TKoviChatFrame& frame) const;
 
     TDealerOptions fOptions;
-    std::unique_ptr<TKoviChatTransport> fTransport;
+    TKoviChatClient fClient;
+    bool fActive = false; // a connection is being made, held or closed
     bool fQuitting = false;
     bool fFinished = false;
 };
