@@ -22,11 +22,16 @@ bool HasCommandLineSwitch(const QString& name)
     return HasCommandLineSwitch(QCoreApplication::arguments().mid(1), name);
 }
 
-void DebugWriteLine(const QString& line)
+void DebugWrite(const QString& text)
 {
     static std::mutex guard;
-    const QByteArray bytes = line.toUtf8() + '\n';
+    const QByteArray bytes = text.toUtf8();
     std::lock_guard lock(guard);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+void DebugWriteLine(const QString& line)
+{
+    DebugWrite(line + u'\n');
 }

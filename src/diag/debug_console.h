@@ -11,3 +11,5 @@ bool HasCommandLineSwitch(const QStringList& args, const QString& name);
 bool HasCommandLineSwitch(const QString& name);
 
 void DebugWriteLine(const QString& line);
+// The text as it stands, line ends included, under the same lock as whole lines.
+void DebugWrite(const QString& text);

@@ -1,6 +1,9 @@
 #pragma once
 // Base of the program's exception classes: a translated message plus the class name that error
-// texts and the error log print (for example "ESocketError: ...").
+// texts and the error log print (for example "ESocketError: ..."), and the stack where the error
+// was made, which the error log reports.
+
+#include "diag/stack_trace.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,17 +12,20 @@
 class EKoviError : public std::exception {
 public:
     explicit EKoviError(QString message, int helpContext = 0)
-        : fMessage(std::move(message)), fUtf8(fMessage.toUtf8()), fHelpContext(helpContext) {}
+        : fMessage(std::move(message)), fUtf8(fMessage.toUtf8()), fHelpContext(helpContext),
+          fStackTrace(TStackTrace::Capture()) {}
 
     const QString& Message() const noexcept { return fMessage; }
     int HelpContext() const noexcept { return fHelpContext; }
     virtual QString ClassName() const { return QStringLiteral("Exception"); }
     const char* what() const noexcept override { return fUtf8.constData(); }
+    const TStackTrace& StackTrace() const noexcept { return fStackTrace; }
 
 private:
     QString fMessage;
     QByteArray fUtf8;
     int fHelpContext;
+    TStackTrace fStackTrace;
 };
 
 // Declares an exception class derived from `Base` that reports `Name` as its class name.

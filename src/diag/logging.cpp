@@ -1,17 +1,71 @@
 #include "diag/logging.h"
 
+#include "diag/data_folders.h"
+#include "diag/debug_console.h"
 #include "diag/error.h"
+#include "diag/error_report.h"
+#include "diag/futils.h"
 
-#include <QDateTime>
+#include <QDir>
 
-#include <cstdio>
+namespace {
 
-void LogException(const std::exception& e, const QString& where)
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString Headline(const std::exception& e)
 {
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
-        + QStringLiteral(" [") + where + QStringLiteral("] ") + ExceptionClassName(e) + QStringLiteral(": ")
-        + ExceptionMessage(e) + u'\n';
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    return ExceptionClassName(e) + QStringLiteral(": ") + ExceptionMessage(e);
+}
+
+} // namespace
+
+QString ErrorLogFolder()
+{
+    return GetDataFolder(dfLocal) + QStringLiteral("Errors");
+}
+
+QString ErrorLogFileName(const QDateTime& when)
+{
+    return QStringLiteral("ERR") + when.toString(QStringLiteral("yyyyMM")) + QStringLiteral(".txt");
+}
+
+QByteArray ErrorLogEntry(const std::exception& e, bool details, int flags, const QDateTime& now)
+{
+    QString text = kCrLf + now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + kCrLf + Headline(e) + kCrLf;
+    if (details)
+        for (const QString& line : BuildErrorReport(e, flags, now))
+            text += line + kCrLf;
+    return text.toUtf8();
+}
+
+void WriteErrorLog(const QString& folder, const std::exception& e, bool details, int flags,
+                   const QDateTime& now) noexcept
+{
+    try {
+        // The file is opened first: no report is built for a log that cannot be written.
+        TAppendFile file(QDir(folder).filePath(ErrorLogFileName(now)));
+        if (file.IsOpen())
+            file.Write(ErrorLogEntry(e, details, flags, now));
+    } catch (...) {
+        // The log is the last resort; there is nowhere left to report its own failure.
+    }
+}
+
+void WriteErrorLog(const QString& folder, const std::exception& e, bool details, int flags) noexcept
+{
+    try {
+        WriteErrorLog(folder, e, details, flags, QDateTime::currentDateTime());
+    } catch (...) {
+    }
+}
+
+void LogException(const std::exception& e, bool details) noexcept
+{
+    try {
+        DebugWrite(kCrLf + Headline(e) + kCrLf);
+        const QString folder = ErrorLogFolder();
+        QDir().mkpath(folder);
+        WriteErrorLog(folder, e, details, erAll);
+    } catch (...) {
+    }
 }

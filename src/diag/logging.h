@@ -1,9 +1,27 @@
 #pragma once
-// The error log. Worker threads report the exceptions that end their work here; the entry goes
-// to standard error until the monthly error-log file takes it over.
+// The error log: one entry per unexpected exception, in monthly files "ERRyyyymm.txt" under the
+// user's local data folder, with the stack of the error, the machine and the program's modules.
+// Logging never throws: a log that cannot be written is skipped.
+
+#include <QDateTime>
+#include <QString>
 
 #include <exception>
 
-#include <QString>
+// The folder of the error log: GetDataFolder(0) + "Errors".
+QString ErrorLogFolder();
+// "ERRyyyymm.txt" for the month of `when`.
+QString ErrorLogFileName(const QDateTime& when);
 
-void LogException(const std::exception& e, const QString& where);
+// The entry as written: an empty line, the date and time, "Class: message", then with `details`
+// the report lines of `flags` (see BuildErrorReport); every line ends with CR LF.
+QByteArray ErrorLogEntry(const std::exception& e, bool details, int flags, const QDateTime& now);
+
+// Appends the entry to the month's file in `folder`, which must exist.
+void WriteErrorLog(const QString& folder, const std::exception& e, bool details, int flags,
+                   const QDateTime& now) noexcept;
+void WriteErrorLog(const QString& folder, const std::exception& e, bool details, int flags) noexcept;
+
+// Shows "Class: message" on standard output and writes a full entry to the error log. Called from
+// the main thread and from worker threads alike.
+void LogException(const std::exception& e, bool details = true) noexcept;

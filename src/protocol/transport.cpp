@@ -212,7 +212,7 @@ void TKoviChatTransport::run()
         }
     } catch (const std::exception& e) {
         fErrorMsg = ExceptionMessage(e);
-        LogException(e, objectName());
+        LogException(e, true);
     }
     SetState(msDisconnected);
 }

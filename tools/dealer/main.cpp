@@ -4,10 +4,12 @@
 #include "diag/startup.h"
 #include "dealer/console_input.h"
 #include "dealer/dealer_session.h"
+#include "dealer/event_line.h"
 #include "diag/debug_console.h"
+#include "diag/error.h"
+#include "diag/exception_handler.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,7 +19,13 @@
 int main(int argc, char** argv)
 {
     PrepareProcess();
-    QCoreApplication app(argc, argv);
+    TKoviCoreApplication app(argc, argv);
+    app.ExceptionHandler().SetOnShow([](const std::exception& e) {
+        TEventLine(QStringLiteral("error"))
+            .Add(QStringLiteral("class"), ExceptionClassName(e))
+            .Add(QStringLiteral("text"), ExceptionMessage(e))
+            .Print();
+    });
     QCoreApplication::setApplicationName(QStringLiteral("KoviDealer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOVI_VERSION_STRING));
 
