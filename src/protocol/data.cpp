@@ -1,6 +1,7 @@
 #include "protocol/data.h"
 
 #include "protocol/ansi.h"
+#include "protocol/data_bodies.h"
 
 
 #include <array>
@@ -261,14 +262,15 @@ QString TKoviChatFrame::ToString() const
     return ansi::ToUnicode(Content.constData(), std::min<qsizetype>(Length(), Content.size()));
 }
 
-TKoviChatFile::TKoviChatFile(const char* r)
-    : fNo(ReadBE32(r)),
-      fTime(DecodeUnixDateTime(ReadBE64(r + 4))),
-      fMarket(ReadFixedText(r + 12, 12)),
-      fFirmName(ReadFixedText(r + 24, 12)),
-      fName(ReadFixedText(r + 66, 60)),
-      fPath(ReadFixedText(r + 126, 30))
+TKoviChatFile::TKoviChatFile(const char* fileTableRecord)
 {
+    TCMFileTable f = TCMFileTable::ReadFrom(fileTableRecord);
+    fNo = f.No;
+    fTime = std::move(f.MsgTime);
+    fMarket = std::move(f.MarketID);
+    fFirmName = std::move(f.FirmShortName);
+    fName = std::move(f.Subject);
+    fPath = std::move(f.Path);
 }
 
 TKoviChatFile::TKoviChatFile(int no, QDateTime time, QString market, QString firmName, QString name, QString path)
