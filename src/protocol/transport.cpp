@@ -6,6 +6,7 @@
 #include "protocol/data_dump.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QTime>
 
 #include <chrono>
@@ -343,7 +344,14 @@ std::unique_ptr<TKoviChatFrame> TKoviChatTransport::ReadFrame()
 
 std::unique_ptr<TKoviChatFrame> TKoviChatTransport::WaitFrame(int timeout)
 {
-    return fSocket->ReadSelect(timeout, true) ? ReadFrame() : nullptr;
+    // A wake-up (a stop request, an early Write) must not cut the wait short: the greeting that
+    // decides between the hashed and the plain logon may still be on its way.
+    const QDeadlineTimer deadline(timeout);
+    do {
+        if (fSocket->ReadSelect(int(deadline.remainingTime()), true))
+            return ReadFrame();
+    } while (!deadline.hasExpired());
+    return nullptr;
 }
 
 void TKoviChatTransport::SetState(TChatMarketState state)

@@ -439,3 +439,28 @@ TEST(Transport, IgnoresAnAnswerThatDoesNotRepeatTheProbe)
     done = true;
     answering.join();
 }
+
+TEST(Transport, AStopRequestDoesNotCutTheWaitForTheGreeting)
+{
+    QByteArray logonBody;
+    TScriptedServer server([&](TZSocket& peer) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600)); // the greeting comes late
+        logonBody = AcceptLogon(peer, true);
+        const TRawMessage logoff = ReadRawMessage(peer);
+        SendRawMessage(peer, cmLogoff, QByteArray(), 0, logoff.Header.Ref);
+    });
+    TRecordingListener listener;
+    auto transport = MakeTransport(listener, kLoopback, server.Port());
+    TTransportTimings timings = QuickTimings();
+    timings.DiscoveryAttempts = 0; // straight to the TCP connection
+    timings.HelloWait = 3000;
+    transport->SetTimings(timings);
+    transport->start();
+    ASSERT_TRUE(PumpUntil([&] { return listener.Reached(msConnecting); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    transport->Terminate(); // while the thread waits for the greeting
+    ASSERT_TRUE(PumpUntil([&] { return listener.Reached(msDisconnected); }));
+    server.Join();
+    EXPECT_EQ(logonBody.size(), 105) << "the salted logon, not the plain one";
+    EXPECT_EQ(listener.StateSequence(), (States{msConnecting, msConnected, msDisconnecting, msDisconnected}));
+}
