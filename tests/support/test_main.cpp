@@ -1,7 +1,14 @@
-// One main for every test program: the Qt application object first, then GoogleTest.
+// One main for every test program: the Qt application object first, then GoogleTest. Built with
+// KOVI_TEST_GUI it creates a QApplication on the offscreen platform, for tests of windows.
 #include "diag/startup.h"
 
+#ifdef KOVI_TEST_GUI
+#include <QApplication>
+using TTestApplication = QApplication;
+#else
 #include <QCoreApplication>
+using TTestApplication = QCoreApplication;
+#endif
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,7 +22,11 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("KOVI_COMMON_DATA_DIR", home.filePath(QStringLiteral("common")).toLocal8Bit());
-    QCoreApplication app(argc, argv);
+#ifdef KOVI_TEST_GUI
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+#endif
+    TTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
