@@ -19,6 +19,12 @@ struct TPluralCase {
     const char* Expected;
 };
 
+// Only the number in test names: they stay plain ASCII.
+void PrintTo(const TPluralCase& c, std::ostream* os)
+{
+    *os << "N=" << c.Number;
+}
+
 class Plurals : public ::testing::TestWithParam<TPluralCase> {};
 
 TEST_P(Plurals, PickTheFormForTheNumber)

@@ -17,6 +17,11 @@ struct TMergeCase {
     const char* Expected; // nullptr: not there
 };
 
+void PrintTo(const TMergeCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 class MergeSections : public ::testing::TestWithParam<TMergeCase> {};
 
 TEST_P(MergeSections, ReadsWhatTheRulesLeave)

@@ -15,6 +15,11 @@ struct TTextCase {
     const char* Expected;
 };
 
+void PrintTo(const TTextCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<TTextCase>& info)
 {
     return info.param.Name;
@@ -100,6 +105,11 @@ struct TErrorCase {
     const char* Text;
     const char* Message;
 };
+
+void PrintTo(const TErrorCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class VariableErrors : public TranslatorOverFolder, public ::testing::WithParamInterface<TErrorCase> {};
 
