@@ -200,9 +200,9 @@ void TKoviChatClient::SetAccessMode(char letter)
 
 void TKoviChatClient::UpdateFileList(const TKoviChatFrame& frame)
 {
-    const int count = ListRecCount(frame);
-    for (int i = 0; i < count; ++i) {
-        auto file = std::make_unique<TKoviChatFile>(frame.Content.constData() + kListHeaderSize + i * kFileTableSize);
+    const TCMListReader list(frame.Content.constData(), frame.Length(), loNative);
+    for (int i = 0; i < list.Available(); ++i) {
+        auto file = std::make_unique<TKoviChatFile>(list.Record(i));
         const TKoviChatFile* known = fFileList.Find(file->FileName());
         if (!known || file->Time() > known->Time()) {
             const QString name = file->FileName();

@@ -3,6 +3,7 @@
 #include "diag/debug_console.h"
 #include "diag/logging.h"
 #include "protocol/ansi.h"
+#include "protocol/data_bodies.h"
 #include "protocol/data_dump.h"
 
 #include <QCryptographicHash>
@@ -22,9 +23,6 @@ constexpr int kAnswerSize = 20;
 constexpr int32_t kLogonRef = 1;
 constexpr int32_t kLogoffRef = 2;
 constexpr int32_t kHeartbeatRef = 4;
-constexpr int16_t kProtocolMajor = 6;
-constexpr int16_t kProtocolMinor = 4;
-constexpr int kMarketRecordSize = 72;
 
 // 32-bit millisecond tick; differences stay right across the wrap-around.
 uint32_t TickCount()
@@ -68,8 +66,8 @@ QByteArray TKoviChatThread::DiscoveryProbe()
     std::memcpy(probe.data(), "DalorDealing", 12);
     probe[12] = 2;
     probe[13] = 0;
-    WriteBE16(probe.data() + 14, kProtocolMajor);
-    WriteBE16(probe.data() + 16, kProtocolMinor);
+    WriteBE16(probe.data() + 14, kProtocolVersionMajor);
+    WriteBE16(probe.data() + 16, kProtocolVersionMinor);
     return probe;
 }
 
@@ -227,25 +225,12 @@ void TKoviChatTransport::ReleaseSocket()
 QByteArray TKoviChatTransport::LogonBody() const
 {
     if (!fSalt.isNull()) {
-        QByteArray body(105, '\0');
-        char* b = body.data();
-        WriteBE16(b, kProtocolMajor);
-        WriteBE16(b + 2, kProtocolMinor);
-        WriteFixedText(b + 4, 12, fMarketID);
-        WriteFixedText(b + 16, 12, fUserID);
-        WriteFixedBytes(b + 28, 16, HashPassword(fPassword, true));
-        WriteFixedText(b + 44, 1, fLanguage.left(1));
-        WriteFixedText(b + 45, 60, fUserAgent);
-        return body;
+        const QByteArray language = ansi::FromUnicode(fLanguage.left(1));
+        return TCMLogonHashed{kProtocolVersionMajor, kProtocolVersionMinor, fMarketID, fUserID,
+                              HashPassword(fPassword, true), language.isEmpty() ? '\0' : language[0], fUserAgent}
+            .Encode();
     }
-    QByteArray body(38, '\0');
-    char* b = body.data();
-    WriteFixedText(b, 12, fMarketID);
-    WriteFixedText(b + 12, 12, fUserID);
-    WriteFixedText(b + 24, 10, fPassword);
-    WriteBE16(b + 34, kProtocolMajor);
-    WriteBE16(b + 36, kProtocolMinor);
-    return body;
+    return TCMLogonPlain{fMarketID, fUserID, fPassword}.Encode();
 }
 
 bool TKoviChatTransport::Logon()
@@ -439,18 +424,15 @@ void TKoviChatDiscovery::run()
             throw EKoviChatTransportError(E08NotMarkets(h.MsgType));
         if (!frame.Success())
             throw EKoviChatTransportError(frame.ToString());
-        const int recCount = ReadBE32(body.constData());
-        const int recSize = ReadBE32(body.constData() + 4);
-        if (recSize != kMarketRecordSize)
-            throw EKoviChatTransportError(E02WrongRecordSize(recSize, kMarketRecordSize, cmMarkets));
-        const qint64 expectedLength = qint64(kMarketRecordSize) * recCount + kListHeaderSize;
+        const TCMListReader list(body.constData(), h.MsgLen, loBigEndian);
+        if (list.RecSize() != TCMMarketTable::kSize)
+            throw EKoviChatTransportError(E02WrongRecordSize(list.RecSize(), TCMMarketTable::kSize, cmMarkets));
+        const qint64 expectedLength = qint64(TCMMarketTable::kSize) * list.RecCount() + kListHeaderSize;
         if (h.MsgLen != expectedLength)
             throw EKoviChatTransportError(E20WrongMessageSize(h.MsgLen, expectedLength, cmMarkets));
         markets = std::make_unique<TMarkets>();
-        for (int i = 0; i < recCount; ++i) {
-            const char* record = body.constData() + kListHeaderSize + i * kMarketRecordSize;
-            markets->insert(ReadFixedText(record, 12), ReadFixedText(record + 12, 60));
-        }
+        for (const TCMMarketTable& market : list.Records<TCMMarketTable>())
+            markets->insert(market.MarketID, market.MarketName);
     } catch (const std::exception& e) {
         reason = std::make_unique<EKoviChatTransportError>(ExceptionMessage(e));
     }
