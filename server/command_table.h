@@ -1,7 +1,7 @@
 #pragma once
 // Which handler answers which command. Each command family registers its handlers in its own
-// unit (connection_commands.cpp, and later firms, talks, trades, files), so adding a command
-// never touches the session or a central switch.
+// unit (connection_commands.cpp, firm_commands.cpp, file_commands.cpp, account_commands.cpp,
+// and later talks and trades), so adding a command never touches the session or a central switch.
 
 #include "protocol/data.h"
 
@@ -34,3 +34,6 @@ private:
 
 // The families known so far; the server's table is built from all of them.
 void AddConnectionCommands(TCommandTable& table);
+void AddFirmCommands(TCommandTable& table);
+void AddFileCommands(TCommandTable& table);
+void AddAccountCommands(TCommandTable& table);

@@ -43,9 +43,10 @@ void RefuseLogon(TServerSession& session, const TKoviChatFrame& request, const Q
 bool PasswordMatches(const TServerSession& session, const TLogonRequest& logon, const TUserConfig& user)
 {
     // The client hashed the user id as the dealer typed it, so the digest uses the id as received.
+    const TPasswordStore& passwords = session.Server().Passwords();
     if (logon.Hashed)
-        return logon.PasswordHash == LogonDigest(session.Salt(), user.Password, logon.UserID);
-    return logon.Password == PlainPasswordOnWire(user.Password);
+        return passwords.SaltedMatches(user, logon.UserID, session.Salt(), logon.PasswordHash);
+    return passwords.PlainMatches(user, logon.UserID, logon.Password);
 }
 
 void HandleLogon(TServerSession& session, const TKoviChatFrame& request)
@@ -103,7 +104,7 @@ void HandleLogon(TServerSession& session, const TKoviChatFrame& request)
     reply.AccMode = AccessModeLetter(session.Server().AccessMode());
     reply.MaxMsgSize = kMaxMsgLen;
     reply.Permissions = user->Permissions;
-    reply.DaysToExpire = user->DaysToExpire;
+    reply.DaysToExpire = session.Server().Passwords().DaysToExpire(*user);
     reply.Language = user->Russian ? 'R' : 'E';
     reply.ServerID = config.ServerID;
     reply.SessionID = dealer.SessionID;
@@ -120,6 +121,7 @@ void HandleLogon(TServerSession& session, const TKoviChatFrame& request)
                          .arg(QuotedEventValue(user->ID), QuotedEventValue(reply.FirmID))
                          .arg(reply.SessionID)
                          .arg(logon->Hashed ? QStringLiteral("hashed") : QStringLiteral("plain")));
+    session.Server().UpdateFirmStatus(reply.FirmID, &session);
 }
 
 void HandleHeartbeat(TServerSession& session, const TKoviChatFrame& request)
@@ -135,6 +137,8 @@ void HandleLogoff(TServerSession& session, const TKoviChatFrame& request)
         details = QStringLiteral("user=") + QuotedEventValue(session.Logon().User->ID);
     session.LogEvent(QStringLiteral("logoff"), details);
     session.Close();
+    if (session.IsLoggedOn())
+        session.Server().UpdateFirmStatus(session.Logon().Firm->ID);
 }
 
 } // namespace

@@ -18,9 +18,14 @@ QString QuotedEventValue(const QString& value)
 }
 
 TDealingServer::TDealingServer(TServerConfig config, TServerOptions options, QObject* parent)
-    : QObject(parent), fConfig(std::move(config)), fOptions(std::move(options)), fProbe(DiscoveryProbe())
+    : QObject(parent), fConfig(std::move(config)), fOptions(std::move(options)), fFirmStatus(fConfig.Firms),
+      fFiles(fConfig.Files.Folder, {fConfig.FilesMarketID(), fConfig.Files.FirmShortName, fConfig.Files.UserName}),
+      fProbe(DiscoveryProbe())
 {
     AddConnectionCommands(fCommands);
+    AddFirmCommands(fCommands);
+    AddFileCommands(fCommands);
+    AddAccountCommands(fCommands);
     // Seeded from the clock so that a restarted server does not hand out the ids of the last run.
     fLastSessionID = QDateTime::currentSecsSinceEpoch() << 20;
 }
@@ -95,16 +100,37 @@ int TDealingServer::SendToFirm(const QString& firmID, TChatMsgType type, const Q
     return int(sessions.size());
 }
 
-int TDealingServer::SendToAllDealers(TChatMsgType type, const QByteArray& body, int32_t address)
+int TDealingServer::SendToAllDealers(TChatMsgType type, const QByteArray& body, int32_t address,
+                                     const TServerSession* except)
 {
     int sent = 0;
     for (const auto& [id, session] : fSessions) {
-        if (session->IsLoggedOn() && !session->IsClosing()) {
+        if (session != except && session->IsLoggedOn() && !session->IsClosing()) {
             session->SendAsync(type, body, address);
             ++sent;
         }
     }
     return sent;
+}
+
+int TDealingServer::SetAccessMode(TAccessMode mode)
+{
+    fAccessMode = mode;
+    return SendToAllDealers(cmAsyncAccMode, TCMAsyncAccMode{AccessModeLetter(mode)}.Encode());
+}
+
+void TDealingServer::UpdateFirmStatus(const QString& firmID, const TServerSession* cause)
+{
+    const bool online = !FirmSessions(firmID).empty();
+    if (!fFirmStatus.Set(firmID, online))
+        return;
+    const TCMFirmStatusTable record = fFirmStatus.Record(firmID);
+    const int sent = SendToAllDealers(cmFirmStatus, EncodeList(std::vector<TCMFirmStatusTable>{record}),
+                                      fFirmStatus.SeqNum(), cause);
+    LogEvent(QStringLiteral("firm-status firm=%1 online=%2 seq=%3 pushed=%4")
+                 .arg(QuotedEventValue(record.FirmID), online ? QStringLiteral("yes") : QStringLiteral("no"))
+                 .arg(fFirmStatus.SeqNum())
+                 .arg(sent));
 }
 
 void TDealingServer::LogEvent(const QString& line)
@@ -118,7 +144,9 @@ void TDealingServer::OnNewConnection()
         auto* session = new TServerSession(socket, ++fLastConnectionID, *this);
         session->setParent(this);
         fSessions.emplace(session->ConnectionID(), session);
-        connect(session, &TServerSession::Closed, this, &TDealingServer::OnSessionClosed);
+        // Queued: a socket may report its end from inside a write, while the registry is being
+        // walked to push a message to every dealer.
+        connect(session, &TServerSession::Closed, this, &TDealingServer::OnSessionClosed, Qt::QueuedConnection);
         session->LogEvent(QStringLiteral("connected"), QStringLiteral("peer=") + session->Peer());
     }
 }
@@ -140,8 +168,11 @@ void TDealingServer::OnSessionClosed(TServerSession* session)
     if (fSessions.erase(session->ConnectionID()) == 0)
         return;
     QString details;
-    if (session->IsLoggedOn())
+    if (session->IsLoggedOn()) {
         details = QStringLiteral("user=") + QuotedEventValue(session->Logon().User->ID);
+        // A dealer who drops without logging off leaves his firm too.
+        UpdateFirmStatus(session->Logon().Firm->ID);
+    }
     session->LogEvent(QStringLiteral("disconnected"), details);
     session->deleteLater();
 }

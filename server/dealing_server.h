@@ -5,7 +5,10 @@
 // through the registry: find the sessions of a firm, or push an async message to them.
 
 #include "server/command_table.h"
+#include "server/firm_status.h"
+#include "server/password_store.h"
 #include "server/server_config.h"
+#include "server/server_files.h"
 
 #include "protocol/data.h"
 
@@ -47,6 +50,19 @@ public:
     const TServerOptions& Options() const { return fOptions; }
     const TCommandTable& Commands() const { return fCommands; }
     TAccessMode AccessMode() const { return fAccessMode; }
+    const TFirmStatusBoard& FirmStatus() const { return fFirmStatus; }
+    TServerFiles& Files() { return fFiles; }
+    TPasswordStore& Passwords() { return fPasswords; }
+    const TPasswordStore& Passwords() const { return fPasswords; }
+
+    // Sets the mode that logon replies carry and tells every logged-on dealer; returns how many.
+    int SetAccessMode(TAccessMode mode);
+
+    // Brings the firm's online state up to date after one of its dealers logged on or left: a
+    // firm is online while at least one of its dealers is logged on. A change is pushed to every
+    // logged-on dealer except `cause`, the dealer whose logon made it, who asks for the whole
+    // table right after logging on anyway.
+    void UpdateFirmStatus(const QString& firmID, const TServerSession* cause = nullptr);
 
     // Unique for every logon while this server runs, and unlikely to repeat across runs.
     qint64 NewSessionID() { return ++fLastSessionID; }
@@ -57,7 +73,8 @@ public:
     std::vector<TServerSession*> FirmSessions(const QString& firmID) const;
     // Pushes an unsolicited message to every logged-on dealer of a firm; returns how many got it.
     int SendToFirm(const QString& firmID, TChatMsgType type, const QByteArray& body, int32_t address = 0);
-    int SendToAllDealers(TChatMsgType type, const QByteArray& body, int32_t address = 0);
+    int SendToAllDealers(TChatMsgType type, const QByteArray& body, int32_t address = 0,
+                         const TServerSession* except = nullptr);
 
     // One line per event: "<event> key=value ...". Emitted on the server's thread.
     void LogEvent(const QString& line);
@@ -74,6 +91,9 @@ private:
     TServerOptions fOptions;
     TCommandTable fCommands;
     TAccessMode fAccessMode = amNormal;
+    TFirmStatusBoard fFirmStatus;
+    TServerFiles fFiles;
+    TPasswordStore fPasswords;
     QTcpServer* fTcp = nullptr;
     QUdpSocket* fUdp = nullptr;
     std::map<int, TServerSession*> fSessions; // by connection number

@@ -1,14 +1,18 @@
 // KoviDealingServer: the local dealing server for demonstrations, tests and training.
 // Standard output carries one line "listening tcp=<port> udp=<port>" once both ports are bound,
-// then one line per event; scripts read the ports from the first line.
+// then one line per event and the answers to the operator's commands read from standard input;
+// scripts read the ports from the first line.
 
 #include "diag/startup.h"
+#include "server/console_input.h"
 #include "server/dealing_server.h"
 #include "server/server_config.h"
+#include "server/server_console.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,7 +67,13 @@ int main(int argc, char** argv)
     const QCommandLineOption helloDelayOption(QStringLiteral("hello-delay"),
                                               QStringLiteral("Milliseconds to wait for a first cmMarkets before greeting."),
                                               QStringLiteral("MS"), QStringLiteral("100"));
-    parser.addOptions({configOption, tcpOption, udpOption, listenOption, noHelloOption, helloDelayOption});
+    const QCommandLineOption stateOption(QStringLiteral("state"),
+                                         QStringLiteral("Changed passwords are kept here (default: the configuration's name + .state.json)."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption noConsoleOption(QStringLiteral("no-console"),
+                                             QStringLiteral("Do not read operator commands from standard input."));
+    parser.addOptions({configOption, tcpOption, udpOption, listenOption, noHelloOption, helloDelayOption, stateOption,
+                       noConsoleOption});
     parser.process(app);
 
     if (!parser.isSet(configOption))
@@ -88,10 +98,30 @@ int main(int argc, char** argv)
     }
 
     TDealingServer server(std::move(config), options);
+    const QString stateFile = parser.isSet(stateOption) ? parser.value(stateOption)
+                                                        : parser.value(configOption) + QStringLiteral(".state.json");
+    if (const QString note = server.Passwords().Load(stateFile); !note.isEmpty())
+        PrintLine(stderr, QStringLiteral("KoviDealingServer: warning: ") + note);
     QObject::connect(&server, &TDealingServer::EventLogged, &server, [](const QString& line) { PrintLine(stdout, line); });
     QString error;
     if (!server.Start(&error))
         Fail(error);
     PrintLine(stdout, QStringLiteral("listening tcp=%1 udp=%2").arg(server.TcpPort()).arg(server.UdpPort()));
+
+    if (!parser.isSet(noConsoleOption)) {
+        // Run in the background of a terminal, the server must not be stopped for reading it;
+        // the read fails instead, which ends only the console.
+        std::signal(SIGTTIN, SIG_IGN);
+        auto* console = new TConsoleInput(&server);
+        QObject::connect(console, &TConsoleInput::LineRead, &server, [&server, console](const QString& line) {
+            const TConsoleAnswer answer = RunConsoleCommand(server, line);
+            for (const QString& answerLine : answer.Lines)
+                PrintLine(stdout, answerLine);
+            if (answer.Quit) {
+                console->blockSignals(true);
+                QCoreApplication::exit(0);
+            }
+        });
+    }
     return QCoreApplication::exec();
 }

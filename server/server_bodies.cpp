@@ -1,5 +1,7 @@
 #include "server/server_bodies.h"
 
+#include "protocol/ansi.h"
+
 #include <QCryptographicHash>
 
 QByteArray DiscoveryProbe()
@@ -34,11 +36,14 @@ std::optional<TLogonRequest> DecodeLogonRequest(const QByteArray& body)
     return std::nullopt;
 }
 
-QByteArray LogonDigest(const QByteArray& salt, const QString& password, const QString& userID)
+QByteArray PasswordDigest(const QString& password, const QString& userID)
 {
-    const QByteArray inner =
-        QCryptographicHash::hash(QByteArray(password.toUtf8() + userID.toUtf8()), QCryptographicHash::Md5);
-    return QCryptographicHash::hash(QByteArray(salt + inner), QCryptographicHash::Md5);
+    return QCryptographicHash::hash(QByteArray(password.toUtf8() + userID.toUtf8()), QCryptographicHash::Md5);
+}
+
+QByteArray SaltedDigest(const QByteArray& salt, const QByteArray& passwordDigest)
+{
+    return QCryptographicHash::hash(QByteArray(salt + passwordDigest), QCryptographicHash::Md5);
 }
 
 QString PlainPasswordOnWire(const QString& password)
@@ -47,4 +52,14 @@ QString PlainPasswordOnWire(const QString& password)
     char field[TCMLogonPlain::kPasswordWidth];
     WriteFixedText(field, TCMLogonPlain::kPasswordWidth, password);
     return ReadFixedText(field, TCMLogonPlain::kPasswordWidth);
+}
+
+QString WireTextProblem(const QString& text, int width)
+{
+    const QByteArray bytes = ansi::FromUnicode(text);
+    if (ansi::ToUnicode(bytes) != text)
+        return QStringLiteral("has characters outside the Windows-1251 code page");
+    if (bytes.size() > width)
+        return QStringLiteral("is %1 characters long, at most %2 fit").arg(bytes.size()).arg(width);
+    return {};
 }

@@ -1,8 +1,10 @@
 #include "server/server_config.h"
 
-#include "protocol/ansi.h"
+#include "server/server_bodies.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,6 +79,9 @@ public:
         return v.toArray();
     }
 
+    // Undefined when the key is absent.
+    QJsonValue Optional(const QString& key) { return Take(key); }
+
     // Call after reading every known key.
     void RejectUnknownKeys() const
     {
@@ -112,11 +117,8 @@ void CheckText(const QString& source, const QString& where, const char* field, c
     auto fail = [&](const QString& what) {
         throw EServerConfigError(QStringLiteral("%1: %2: \"%3\" %4").arg(source, where, QLatin1String(field), what));
     };
-    const QByteArray bytes = ansi::FromUnicode(text);
-    if (ansi::ToUnicode(bytes) != text)
-        fail(QStringLiteral("has characters outside the Windows-1251 code page"));
-    if (bytes.size() > width)
-        fail(QStringLiteral("is %1 characters long, at most %2 fit").arg(bytes.size()).arg(width));
+    if (const QString problem = WireTextProblem(text, width); !problem.isEmpty())
+        fail(problem);
     if (isID) {
         if (text.isEmpty())
             fail(QStringLiteral("must not be empty"));
@@ -143,7 +145,7 @@ void IndexIDs(const QString& source, const char* list, QHash<QString, int>& inde
 
 } // namespace
 
-TServerConfig TServerConfig::FromJson(const QByteArray& json, const QString& source)
+TServerConfig TServerConfig::FromJson(const QByteArray& json, const QString& source, const QString& baseFolder)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
@@ -196,6 +198,18 @@ TServerConfig TServerConfig::FromJson(const QByteArray& json, const QString& sou
         r.RejectUnknownKeys();
         config.Users.push_back(std::move(u));
     }
+    if (const QJsonValue files = root.Optional(QStringLiteral("files")); !files.isUndefined()) {
+        TObjectReader r(files, QStringLiteral("files"), source);
+        const QString folder = r.Text(QStringLiteral("folder"), true);
+        if (folder.isEmpty())
+            r.Fail(QStringLiteral("\"folder\" must not be empty"));
+        // Relative to the configuration, so a checkout works from any current folder.
+        config.Files.Folder = QDir(baseFolder.isEmpty() ? QDir::currentPath() : baseFolder).absoluteFilePath(folder);
+        config.Files.MarketID = r.Text(QStringLiteral("market"), false);
+        config.Files.FirmShortName = r.Text(QStringLiteral("firmShortName"), false);
+        config.Files.UserName = r.Text(QStringLiteral("userName"), false);
+        r.RejectUnknownKeys();
+    }
     root.RejectUnknownKeys();
 
     config.Validate(source);
@@ -207,7 +221,7 @@ TServerConfig TServerConfig::FromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EServerConfigError(QStringLiteral("%1: cannot be read: %2").arg(fileName, file.errorString()));
-    return FromJson(file.readAll(), fileName);
+    return FromJson(file.readAll(), fileName, QFileInfo(fileName).absolutePath());
 }
 
 void TServerConfig::Validate(const QString& source)
@@ -245,6 +259,17 @@ void TServerConfig::Validate(const QString& source)
     IndexIDs(source, "firms", fFirmIndex, qsizetype(Firms.size()), [&](qsizetype i) { return Firms[size_t(i)].ID; });
     IndexIDs(source, "users", fUserIndex, qsizetype(Users.size()), [&](qsizetype i) { return Users[size_t(i)].ID; });
 
+    if (!Files.Folder.isEmpty()) {
+        const QString where = QStringLiteral("files");
+        if (!QFileInfo(Files.Folder).isDir())
+            throw EServerConfigError(QStringLiteral("%1: %2: \"folder\" %3 is not a folder").arg(source, where, Files.Folder));
+        if (!Files.MarketID.isEmpty() && !FindMarket(Files.MarketID))
+            throw EServerConfigError(QStringLiteral("%1: %2: market \"%3\" is not defined in \"markets\"")
+                                         .arg(source, where, Files.MarketID));
+        CheckText(source, where, "firmShortName", Files.FirmShortName, 12, false);
+        CheckText(source, where, "userName", Files.UserName, 30, false);
+    }
+
     for (size_t i = 0; i < Users.size(); ++i) {
         if (!FindFirm(Users[i].FirmID))
             throw EServerConfigError(QStringLiteral("%1: %2: firm \"%3\" is not defined in \"firms\"")
@@ -268,4 +293,11 @@ const TUserConfig* TServerConfig::FindUser(const QString& id) const
 {
     const auto it = fUserIndex.constFind(IdKey(id));
     return it == fUserIndex.cend() ? nullptr : &Users[size_t(it.value())];
+}
+
+QString TServerConfig::FilesMarketID() const
+{
+    if (const TMarketConfig* market = FindMarket(Files.MarketID))
+        return market->ID;
+    return Markets.empty() ? QString() : Markets.front().ID;
 }

@@ -24,6 +24,14 @@ struct TFirmConfig {
     QString ShortName;
 };
 
+// Where the server files come from and what their list records say about them.
+struct TFilesConfig {
+    QString Folder;        // empty: no server files; made absolute by FromFile
+    QString MarketID;      // empty: the first market
+    QString FirmShortName;
+    QString UserName;
+};
+
 struct TUserConfig {
     QString ID;
     QString Password;
@@ -46,10 +54,12 @@ public:
     std::vector<TMarketConfig> Markets;
     std::vector<TFirmConfig> Firms;
     std::vector<TUserConfig> Users;
+    TFilesConfig Files;
 
-    // Parses and validates; `source` names the origin (a file name) in error messages.
+    // Parses and validates; `source` names the origin (a file name) in error messages, and a
+    // relative files folder is taken from `baseFolder`.
     // Throws EServerConfigError with "<source>: <where>: <what is wrong>".
-    static TServerConfig FromJson(const QByteArray& json, const QString& source);
+    static TServerConfig FromJson(const QByteArray& json, const QString& source, const QString& baseFolder = {});
     static TServerConfig FromFile(const QString& fileName);
 
     // Checks the limits of the wire fields, duplicates and references; builds the lookups.
@@ -60,6 +70,8 @@ public:
     const TMarketConfig* FindMarket(const QString& id) const;
     const TFirmConfig* FindFirm(const QString& id) const;
     const TUserConfig* FindUser(const QString& id) const;
+    // The market the file list records name.
+    QString FilesMarketID() const;
 
 private:
     QHash<QString, int> fMarketIndex, fFirmIndex, fUserIndex;

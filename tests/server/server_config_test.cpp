@@ -2,6 +2,8 @@
 
 #include "server/server_config.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -200,4 +202,55 @@ TEST(ServerConfig, SampleConfigurationServesADemonstration)
     });
     EXPECT_GE(russianCyrillic, 1);
     EXPECT_TRUE(std::any_of(config.Users.begin(), config.Users.end(), [](const TUserConfig& u) { return u.DaysToExpire == 0; }));
+}
+
+TEST(ServerConfig, FilesFolderIsFoundNextToTheConfiguration)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("server-files")));
+    const QString fileName = dir.filePath(QStringLiteral("config.json"));
+    auto load = [&](const QJsonObject& files) {
+        QJsonObject json = ValidConfig();
+        json[QLatin1String("markets")] = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("FX")}, {QStringLiteral("name"), QStringLiteral("x")}},
+                                                    QJsonObject{{QStringLiteral("id"), QStringLiteral("MM")}, {QStringLiteral("name"), QStringLiteral("y")}}};
+        json[QLatin1String("files")] = files;
+        QFile file(fileName);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(json).toJson());
+        file.close();
+        return TServerConfig::FromFile(fileName);
+    };
+
+    // Loaded from another current folder, the relative folder still means the one beside the file.
+    const TServerConfig config = load({{QStringLiteral("folder"), QStringLiteral("server-files")}});
+    EXPECT_EQ(config.Files.Folder, dir.filePath(QStringLiteral("server-files")));
+    EXPECT_EQ(config.FilesMarketID(), QStringLiteral("FX")) << "the first market by default";
+    EXPECT_EQ(load({{QStringLiteral("folder"), QStringLiteral("server-files")}, {QStringLiteral("market"), QStringLiteral("mm")}}).FilesMarketID(),
+              QStringLiteral("MM"));
+
+    struct TCase {
+        const char* name;
+        QJsonObject files;
+        QString error;
+    };
+    const TCase cases[] = {
+        {"no folder", {{QStringLiteral("market"), QStringLiteral("FX")}}, "files: \"folder\" is missing"},
+        {"missing folder", {{QStringLiteral("folder"), QStringLiteral("nowhere")}},
+         QStringLiteral("files: \"folder\" %1 is not a folder").arg(dir.filePath(QStringLiteral("nowhere")))},
+        {"unknown market", {{QStringLiteral("folder"), QStringLiteral("server-files")}, {QStringLiteral("market"), QStringLiteral("XX")}},
+         "files: market \"XX\" is not defined in \"markets\""},
+        {"short name of 13", {{QStringLiteral("folder"), QStringLiteral("server-files")}, {QStringLiteral("firmShortName"), Repeat("S", 13)}},
+         "files: \"firmShortName\" is 13 characters long, at most 12 fit"},
+        {"misspelt key", {{QStringLiteral("folder"), QStringLiteral("server-files")}, {QStringLiteral("user"), QStringLiteral("x")}},
+         "files: unknown key \"user\""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            load(c.files);
+            ADD_FAILURE() << "loaded";
+        } catch (const EServerConfigError& e) {
+            EXPECT_TRUE(e.Message().startsWith(fileName + QStringLiteral(": ") + c.error)) << e.what();
+        }
+    }
 }

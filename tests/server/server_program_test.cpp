@@ -56,7 +56,9 @@ TEST(ServerProgram, PrintsTheChosenPortsThenOneLinePerEvent)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^connected conn=1 peer=127\\.0\\.0\\.1:\\d+$")).match(ReadLine(process)).hasMatch());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^logon-ok conn=1 user=\"PETROV\" firm=\"SEVB\" session=\\d+ form=hashed$"))
                     .match(ReadLine(process)).hasMatch());
+    EXPECT_EQ(ReadLine(process), QStringLiteral("firm-status firm=\"SEVB\" online=yes seq=1 pushed=0"));
     EXPECT_EQ(ReadLine(process), QStringLiteral("logoff conn=1 user=\"PETROV\""));
+    EXPECT_EQ(ReadLine(process), QStringLiteral("firm-status firm=\"SEVB\" online=no seq=2 pushed=0"));
     EXPECT_EQ(ReadLine(process), QStringLiteral("disconnected conn=1 user=\"PETROV\""));
 
     process.kill();

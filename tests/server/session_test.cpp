@@ -284,7 +284,7 @@ TEST_F(SessionTest, LoggedOnConnection)
     };
     const TCase unsupported[] = {
         {cmCall, 33, "Command cmCall is not supported"},
-        {cmFirms, 16, "Command cmFirms is not supported"},
+        {cmFind, 16, "Command cmFind is not supported"},
         {cmMarkets, 5, "first message"},
     };
     for (const TCase& c : unsupported) {
@@ -387,6 +387,11 @@ TEST_F(SessionTest, AsyncMessagesReachTheLoggedOnDealersOfOneFirm)
     ASSERT_NO_FATAL_FAILURE(LogOnOk(jones, kJones, kJonesPassword));
     Connect(notLoggedOn);
     notLoggedOn.ReadSalt();
+
+    // Jones's logon brought his firm online, which Ivanov was told.
+    const auto status = ivanov.Read();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->MsgType(), cmFirmStatus);
 
     int sent = -1;
     size_t alfaSessions = 0;

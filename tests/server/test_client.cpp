@@ -26,11 +26,29 @@ std::unique_ptr<TKoviChatFrame> TTestClient::Read(int waitMs)
 {
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
-        if (auto frame = fReader.Next())
-            return frame;
+        if (fPending.size() >= kHeaderSize) {
+            const TChatMsgHdr header = DecodeHeader(fPending.constData());
+            CheckFrameLengths(header);
+            if (fPending.size() >= kHeaderSize + header.MsgLen) {
+                QByteArray body = fPending.mid(kHeaderSize, header.MsgLen);
+                fPending.remove(0, kHeaderSize + header.MsgLen);
+                fLastWireHeader = header;
+                return MakeFrame(header, std::move(body));
+            }
+        }
         if (fSocket.bytesAvailable() == 0 && !fSocket.waitForReadyRead(int(deadline.remainingTime())))
             return nullptr;
-        fReader.Append(fSocket.readAll());
+        fPending.append(fSocket.readAll());
+    }
+}
+
+std::unique_ptr<TKoviChatFrame> TTestClient::ReadSkipping(TChatMsgType type, int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        auto frame = Read(int(deadline.remainingTime()));
+        if (!frame || frame->MsgType() != type)
+            return frame;
     }
 }
 
@@ -48,7 +66,20 @@ QByteArray TTestClient::ReadSalt()
     }
     EXPECT_EQ(hello->MsgType(), cmAsyncHello);
     EXPECT_EQ(hello->Length(), 8);
-    return hello->MsgType() == cmAsyncHello ? hello->Content : QByteArray();
+    fSalt = hello->MsgType() == cmAsyncHello ? hello->Content : QByteArray();
+    return fSalt;
+}
+
+std::unique_ptr<TKoviChatFrame> TTestClient::LogOn(quint16 port, const QString& market, const QString& user,
+                                                   const QString& password)
+{
+    if (!Connect(port)) {
+        ADD_FAILURE() << "cannot connect";
+        return nullptr;
+    }
+    const QByteArray salt = ReadSalt();
+    Send(cmLogon, HashedLogonBody(market, user, ClientDigest(salt, password, user)), 1);
+    return Read();
 }
 
 QByteArray PlainLogonBody(const QString& market, const QString& user, const QString& password, int major, int minor)

@@ -52,6 +52,7 @@ bool TLocalServer::Start()
     // The server is moved to the thread before it opens its sockets, so they belong to the
     // thread whose event loop serves them.
     auto* server = new TDealingServer(std::move(config), options);
+    fStateNote = server->Passwords().Load(fOptions.StateFile);
     QObject::connect(server, &TDealingServer::EventLogged, server, [this](const QString& line) {
         QMutexLocker lock(&fEventsLock);
         fEvents.append(line);

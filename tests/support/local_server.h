@@ -22,6 +22,7 @@ class QThread;
 struct TLocalServerOptions {
     bool Hello = true;       // false: like --no-hello
     int HelloDelayMs = 100;  // like --hello-delay
+    QString StateFile = {};  // like --state; empty keeps password changes in memory
 };
 
 class TLocalServer {
@@ -45,6 +46,8 @@ public:
     quint16 TcpPort() const { return fTcpPort; }
     quint16 UdpPort() const { return fUdpPort; }
     const QString& ErrorText() const { return fError; }
+    // The operator's note about the state file, as the program prints it on standard error.
+    const QString& StateNote() const { return fStateNote; }
 
     // The server's event lines so far ("connected conn=1 peer=...", "logon-ok conn=1 ...").
     QStringList Events() const;
@@ -61,6 +64,7 @@ private:
     quint16 fTcpPort = 0;
     quint16 fUdpPort = 0;
     QString fError;
+    QString fStateNote;
     mutable QMutex fEventsLock;
     QStringList fEvents;
 };
