@@ -239,7 +239,12 @@ bool TKoviChatTransport::Logon()
     fSalt = QByteArray();
     if (hello && hello->MsgType() == cmAsyncHello)
         fSalt = hello->Content.isNull() ? QByteArray("") : hello->Content; // an empty salt still means hashed
-    Write(cmLogon, LogonBody(), 0, kLogonRef, -1);
+    {
+        // The logon goes first even when something was queued before the connection existed:
+        // the server answers nothing else before it.
+        std::lock_guard lock(fLock);
+        fQueue.push_front(BuildMessage(cmLogon, LogonBody(), 0, kLogonRef));
+    }
     SendQueued();
 
     std::unique_ptr<TKoviChatFrame> reply;
@@ -271,12 +276,12 @@ void TKoviChatTransport::Logoff()
 
 void TKoviChatTransport::ReceiveMessage()
 {
-    // Messages still waiting to be sent must not sit out the idle wait: several writes may have
-    // woken the thread only once.
-    bool pending;
+    // Messages still waiting to be sent, or a stop request, must not sit out the idle wait:
+    // several wake-ups may have been consumed by one wait.
+    bool pending = isInterruptionRequested();
     {
         std::lock_guard lock(fLock);
-        pending = !fQueue.empty();
+        pending = pending || !fQueue.empty();
     }
     if (!fSocket->ReadSelect(pending ? 0 : fTimings.IdleWait, true))
         return;

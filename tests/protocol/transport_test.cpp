@@ -464,3 +464,28 @@ TEST(Transport, AStopRequestDoesNotCutTheWaitForTheGreeting)
     EXPECT_EQ(logonBody.size(), 105) << "the salted logon, not the plain one";
     EXPECT_EQ(listener.StateSequence(), (States{msConnecting, msConnected, msDisconnecting, msDisconnected}));
 }
+
+TEST(Transport, TheLogonGoesFirstEvenWhenSomethingWasQueuedBefore)
+{
+    std::vector<int> arrived;
+    TScriptedServer server([&](TZSocket& peer) {
+        AcceptLogon(peer, true); // throws unless the first message is the logon
+        for (;;) {
+            const TRawMessage m = ReadRawMessage(peer);
+            arrived.push_back(m.Header.MsgType);
+            SendRawMessage(peer, TChatMsgType(m.Header.MsgType), QByteArray(), 0, m.Header.Ref);
+            if (m.Header.MsgType == cmLogoff)
+                return;
+        }
+    });
+    TRecordingListener listener;
+    auto transport = MakeTransport(listener, kLoopback, server.Port());
+    EXPECT_FALSE(transport->Write(cmHeartbeat, QByteArray(), 0, 4, -1)) << "queued, not sent yet";
+    transport->start();
+    ASSERT_TRUE(PumpUntil([&] { return listener.Count(cmHeartbeat) == 1 || listener.Reached(msDisconnected); }));
+    transport->Terminate();
+    ASSERT_TRUE(PumpUntil([&] { return listener.Reached(msDisconnected); }));
+    server.Join();
+    EXPECT_EQ(server.Failure(), "");
+    EXPECT_EQ(arrived, (std::vector<int>{cmHeartbeat, cmLogoff}));
+}

@@ -1,6 +1,7 @@
 // The headless dealer as a user runs it: a real process against the local server.
 #include "support/local_server.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -12,18 +13,35 @@ struct TDealerRun {
     int ExitCode = -1;
 };
 
-TDealerRun RunDealer(const QStringList& args, const QByteArray& input, bool closeInput = true)
+// Feeds `input` to a dealer. With `awaited` prefixes, waits until a line with each has been printed
+// and then says "quit"; otherwise closes the input at once (the end of input logs off too).
+TDealerRun RunDealer(const QStringList& args, const QByteArray& input, const QStringList& awaited = {})
 {
     QProcess dealer;
     dealer.start(QStringLiteral(KOVI_DEALER_EXE), args);
     EXPECT_TRUE(dealer.waitForStarted(10000));
     dealer.write(input);
-    if (closeInput)
+    QByteArray output;
+    if (awaited.isEmpty()) {
         dealer.closeWriteChannel();
+    } else {
+        auto allSeen = [&] {
+            const QString text = QString::fromUtf8(output);
+            return std::all_of(awaited.begin(), awaited.end(), [&](const QString& prefix) {
+                return text.startsWith(prefix) || text.contains(u'\n' + prefix);
+            });
+        };
+        QDeadlineTimer deadline(15000);
+        while (!allSeen() && !deadline.hasExpired() && dealer.waitForReadyRead(int(deadline.remainingTime())))
+            output += dealer.readAllStandardOutput();
+        EXPECT_TRUE(allSeen()) << output.constData();
+        dealer.write("quit\n");
+    }
     EXPECT_TRUE(dealer.waitForFinished(20000)) << dealer.readAllStandardOutput().constData();
+    output += dealer.readAllStandardOutput();
     TDealerRun run;
     run.ExitCode = dealer.exitCode();
-    run.Lines = QString::fromUtf8(dealer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    run.Lines = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
     return run;
 }
 
@@ -71,9 +89,25 @@ TEST(HeadlessDealer, ReportsAFailedLogonAndQuits)
     const TDealerRun run = RunDealer({QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--service"),
                                       QString::number(server.UdpPort()), QStringLiteral("--user"), QStringLiteral("PETROV"),
                                       QStringLiteral("--password"), QStringLiteral("bad")},
-                                     QByteArray("quit\n"), false);
+                                     QByteArray("quit\n"));
     EXPECT_EQ(run.ExitCode, 0);
     const QStringList states = Matching(run.Lines, QStringLiteral("state "));
     ASSERT_EQ(states.size(), 2);
     EXPECT_TRUE(states[1].startsWith(QStringLiteral("state msDisconnected reason="))) << states[1].toStdString();
+}
+
+TEST(HeadlessDealer, FetchesServerFiles)
+{
+    TLocalServer server;
+    ASSERT_TRUE(server.Start());
+    const TDealerRun run = RunDealer({QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--service"),
+                                      QString::number(server.UdpPort()), QStringLiteral("--user"), QStringLiteral("BAKER"),
+                                      QStringLiteral("--password"), QStringLiteral("baker1")},
+                                     QByteArray("file Files/CONFIG\nfile Files/NOPE\n"),
+                                     {QStringLiteral("file "), QStringLiteral("error ")});
+    EXPECT_EQ(run.ExitCode, 0);
+    const QStringList files = Matching(run.Lines, QStringLiteral("file "));
+    ASSERT_EQ(files.size(), 1) << run.Lines.join(u'\n').toStdString();
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("file name=Files/CONFIG no="))) << files[0].toStdString();
+    EXPECT_EQ(Matching(run.Lines, QStringLiteral("error text=\"E21: ")).size(), 1);
 }

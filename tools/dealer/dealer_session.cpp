@@ -44,6 +44,8 @@ void TDealerSession::HandleCommand(const QString& line)
         fClient.Disconnect();
     } else if (verb == u"quit") {
         HandleEndOfInput();
+    } else if (!fActive && (verb == u"file" || verb == u"passwd")) {
+        PrintError(QStringLiteral("not connected"));
     } else if (verb == u"file" && words.size() == 2) {
         GetFile(words[1]);
     } else if (verb == u"passwd" && words.size() == 3) {
