@@ -2,6 +2,7 @@
 
 #include "i18n/translate.h"
 #include "ticket/ticket.h"
+#include "ticket/ticket_json.h"
 
 #include <QLocale>
 
@@ -57,6 +58,29 @@ TEST(TicketCodes, DealTypeCodesIgnoreCaseSideCodesDoNot)
     EXPECT_EQ(SellBuyFromCode(u"BUY"), sbBuy);
     EXPECT_EQ(SellBuyFromCode(u"SELL"), sbSell);
     EXPECT_EQ(SellBuyFromCode(u"buy"), sbUnknown);
+}
+
+// Requisites travel side-neutral: what one side sends as its own the other reads as theirs.
+TEST(TicketCodes, TransportTagsMirrorTheRequisitesBetweenDirections)
+{
+    const TTicketItem pairs[][2] = {{tiOurDetails, tiTheirDetails}, {tiOurDetails2, tiTheirDetails2}};
+    for (const auto& p : pairs) {
+        EXPECT_EQ(ItemTransportTags[p[0]][dOutgoing], ItemTransportTags[p[1]][dIncoming]);
+        EXPECT_EQ(ItemTransportTags[p[0]][dIncoming], ItemTransportTags[p[1]][dOutgoing]);
+    }
+    for (int i = 0; i < kTicketItemCount; ++i) {
+        const bool requisite = i >= tiOurDetails && i <= tiTheirDetails2;
+        EXPECT_EQ(ItemTransportTags[i][dOutgoing] == ItemTransportTags[i][dIncoming], !requisite) << i;
+    }
+}
+
+TEST(TicketCodes, EveryJsonKeyFindsItsOwnItem)
+{
+    for (int i = 0; i < kTicketItemCount; ++i) {
+        EXPECT_EQ(TicketItemFromJsonKey(ItemJsonKeys[i]), i);
+        EXPECT_EQ(TicketItemFromJsonKey(ItemJsonKeys[i].toString().toLower()), i);
+    }
+    EXPECT_EQ(TicketItemFromJsonKey(u"DEALS"), -1);
 }
 
 TEST(TicketCodes, SideTextDependsOnTheDealType)
