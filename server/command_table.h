@@ -1,7 +1,8 @@
 #pragma once
 // Which handler answers which command. Each command family registers its handlers in its own
 // unit (connection_commands.cpp, firm_commands.cpp, file_commands.cpp, account_commands.cpp,
-// and later talks and trades), so adding a command never touches the session or a central switch.
+// call_commands.cpp, talk_commands.cpp, and later trades), so adding a command never touches the
+// session or a central switch.
 
 #include "protocol/data.h"
 
@@ -37,3 +38,5 @@ void AddConnectionCommands(TCommandTable& table);
 void AddFirmCommands(TCommandTable& table);
 void AddFileCommands(TCommandTable& table);
 void AddAccountCommands(TCommandTable& table);
+void AddCallCommands(TCommandTable& table);
+void AddTalkCommands(TCommandTable& table);

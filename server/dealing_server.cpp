@@ -1,5 +1,6 @@
 #include "server/dealing_server.h"
 
+#include "server/call_commands.h"
 #include "server/server_bodies.h"
 #include "server/server_session.h"
 
@@ -26,6 +27,8 @@ TDealingServer::TDealingServer(TServerConfig config, TServerOptions options, QOb
     AddFirmCommands(fCommands);
     AddFileCommands(fCommands);
     AddAccountCommands(fCommands);
+    AddCallCommands(fCommands);
+    AddTalkCommands(fCommands);
     // Seeded from the clock so that a restarted server does not hand out the ids of the last run.
     fLastSessionID = QDateTime::currentSecsSinceEpoch() << 20;
 }
@@ -170,6 +173,7 @@ void TDealingServer::OnSessionClosed(TServerSession* session)
     QString details;
     if (session->IsLoggedOn()) {
         details = QStringLiteral("user=") + QuotedEventValue(session->Logon().User->ID);
+        EndCallsOf(*session);
         // A dealer who drops without logging off leaves his firm too.
         UpdateFirmStatus(session->Logon().Firm->ID);
     }

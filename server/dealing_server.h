@@ -4,11 +4,13 @@
 // Whatever later needs to reach dealers (firm status, rings, talk messages, trade updates) goes
 // through the registry: find the sessions of a firm, or push an async message to them.
 
+#include "server/call_board.h"
 #include "server/command_table.h"
 #include "server/firm_status.h"
 #include "server/password_store.h"
 #include "server/server_config.h"
 #include "server/server_files.h"
+#include "server/talk_registry.h"
 
 #include "protocol/data.h"
 
@@ -54,6 +56,9 @@ public:
     TServerFiles& Files() { return fFiles; }
     TPasswordStore& Passwords() { return fPasswords; }
     const TPasswordStore& Passwords() const { return fPasswords; }
+    TCallBoard& Calls() { return fCalls; }
+    TTalkRegistry& Talks() { return fTalks; }
+    const TTalkRegistry& Talks() const { return fTalks; }
 
     // Sets the mode that logon replies carry and tells every logged-on dealer; returns how many.
     int SetAccessMode(TAccessMode mode);
@@ -94,6 +99,8 @@ private:
     TFirmStatusBoard fFirmStatus;
     TServerFiles fFiles;
     TPasswordStore fPasswords;
+    TCallBoard fCalls;
+    TTalkRegistry fTalks;
     QTcpServer* fTcp = nullptr;
     QUdpSocket* fUdp = nullptr;
     std::map<int, TServerSession*> fSessions; // by connection number

@@ -283,7 +283,7 @@ TEST_F(SessionTest, LoggedOnConnection)
         const char* text;
     };
     const TCase unsupported[] = {
-        {cmCall, 33, "Command cmCall is not supported"},
+        {cmBCCall, 33, "Command cmBCCall is not supported"},
         {cmFind, 16, "Command cmFind is not supported"},
         {cmMarkets, 5, "first message"},
     };

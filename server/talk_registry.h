@@ -1,0 +1,95 @@
+#pragma once
+// The talks of this run: every answered or refused call with its list record and stored body,
+// and the talk-list sequence number that moves on with every change of a record, so a dealer asks
+// for what changed since the number he holds. Talks live as long as the server does: a dealer who
+// reconnects finds his talks and their bodies again. Nothing here knows about connections.
+
+#include "server/server_config.h"
+
+#include "protocol/data_bodies.h"
+
+#include <QByteArray>
+
+#include <map>
+#include <vector>
+
+// A dealer as a talk names him; the pointers refer into the server's configuration.
+struct TTalkParty {
+    const TUserConfig* User = nullptr;
+    const TFirmConfig* Firm = nullptr;
+};
+
+// The party as call and talk bodies carry it; empty blocks for nobody.
+TCMUserBlock PartyUserBlock(const TTalkParty& party);
+TFirmTable PartyFirm(const TTalkParty& party);
+
+// What a call carries into its talk.
+struct TTalkOpening {
+    TTalkParty Caller;
+    TTalkParty Callee;
+    QString Subject;
+    TChatCallFlags Flags = 0;
+    qint64 Placed = 0; // Unix seconds: when the call was placed, the talk's start
+};
+
+class TTalkRegistry {
+public:
+    // List status letters.
+    static constexpr char kActive = 'A';
+    static constexpr char kRefused = 'R';
+    static constexpr char kFinished = 'F';
+    // Confirmation letters of the list record.
+    static constexpr char kConfirmed = 'Y';
+    static constexpr char kNotConfirmed = 'N';
+
+    struct TTalk {
+        int No = 0;
+        TTalkOpening Opening;
+        qint64 End = 0; // Unix seconds; 0 while the talk runs
+        char Status = kActive;
+        bool CallerConfirmed = false;
+        bool CalleeConfirmed = false;
+        QByteArray Body; // stored records, see BodyRecord
+        int ChangedAt = 0;
+    };
+
+    int SeqNum() const { return fSeqNum; }
+
+    // A running talk of an answered call; returns its number (numbers start at 1).
+    int Open(const TTalkOpening& opening);
+    // A call that ended refused, as a talk that never ran; returns its number.
+    int AddRefused(const TTalkOpening& opening, qint64 end);
+    // Null for a number this run never gave.
+    const TTalk* Find(int no) const;
+
+    // Stores a talk command in the body when its letter is one a body keeps and the body still
+    // fits one message with it; true when stored. The text is the bytes as they travelled.
+    bool Store(int no, qint64 time, bool byCaller, char letter, const QByteArray& text);
+    // Records a confirmation ('c') or its revocation ('u') of one side; true when the record
+    // changed, which moved SeqNum on.
+    bool SetConfirmed(int no, bool byCaller, bool confirmed);
+    // Ends a running talk; true when it ran, which moved SeqNum on.
+    bool End(int no, qint64 time);
+
+    // The list record: the caller is the first party, the called dealer the second.
+    TCMTalkTable Record(int no) const;
+    // The talks of a firm (as either party) changed after `seqNum`, oldest number first. 0, and a
+    // number this registry never gave (a dealer holding the number of an earlier run), give all.
+    std::vector<TCMTalkTable> ChangedAfter(int seqNum, const QString& firmID) const;
+    // True when the firm is one of the talk's parties.
+    static bool Concerns(const TTalk& talk, const QString& firmID);
+
+    // The letters a stored body keeps: everything a replay shows. Acknowledgements and the
+    // ticket-editing signal 'v' are transient.
+    static bool IsStoredLetter(char letter);
+    // One body record: time (BE int64 Unix seconds), origin ('F' when the calling dealer wrote
+    // it, 'T' when the called one did), the letter, the text, then the bytes 1 and 10.
+    static QByteArray BodyRecord(qint64 time, bool byCaller, char letter, const QByteArray& text);
+
+private:
+    int Add(const TTalkOpening& opening, char status, qint64 end);
+    TTalk* Get(int no);
+
+    std::map<int, TTalk> fTalks; // by number
+    int fSeqNum = 0;
+};
