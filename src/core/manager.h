@@ -29,6 +29,15 @@ KOVI_DECLARE_ERROR(EKoviChatManagerError, EKoviError);
 // The list an items update is about; only firms are announced so far.
 enum TKoviChatItemType : uint8_t { itFirms = 0, itTalks, itTrades };
 
+// The counterparty of a trade to capture: the firm by id, else by code and name; the dealer by id,
+// else by name and e-mail.
+struct TKoviChatCounterparty {
+    QString FirmID, FirmCode, FirmName;
+    QString UserID, UserName, UserEmail;
+
+    bool UserSpecified() const { return !UserID.isEmpty() || !UserName.isEmpty(); }
+};
+
 class TKoviChatManager : public QObject {
 public:
     using TTalkList = std::vector<std::unique_ptr<TKoviChatTalk>>;

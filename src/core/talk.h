@@ -6,6 +6,7 @@
 // the operations below, which hold the rules that live inside the talk itself.
 
 #include "protocol/data.h"
+#include "ticket/enum_set.h"
 #include "ticket/ticket_codes.h"
 #include "ticket/ticket_holder.h"
 
@@ -56,6 +57,10 @@ enum TTalkNotification : uint8_t {
 
 // The kind of a dealer's send.
 enum TChatTextType : uint8_t { sifNone = 0, sifTextMessage, sifGiveWord, sifConfirm, sifUnconfirm, sifBell };
+
+// What a talk's transcript shows besides the phrases.
+enum TTalkDisplayOption : uint8_t { tdoTimeStamps = 0, tdoTickets };
+using TTalkDisplayOptions = TEnumSet<TTalkDisplayOption, uint8_t>;
 
 // True for the local side's items (and titNone); a lost connection is never shown as our own line.
 bool IsOwnItemType(TTalkItemType aItemType);
