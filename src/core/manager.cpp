@@ -1,5 +1,6 @@
 #include "core/manager.h"
 
+#include "core/timer_thread.h"
 #include "diag/debug_console.h"
 #include "protocol/client.h"
 
@@ -11,12 +12,24 @@ TKoviChatManager::TKoviChatManager(QObject* parent)
     : QObject(parent), fRef(uint32_t(QCoreApplication::applicationPid())),
       fChatClient(new TKoviChatClient(this)), fDebugMode(HasCommandLineSwitch(QStringLiteral("debug")))
 {
+    fChatClient->OnStateChanged = [this](TKoviChatClient* sender, TChatMarketState state,
+                                         const EKoviChatTransportError* reason) {
+        HandleStateChanged(sender, state, reason);
+    };
+    fChatClient->OnDataReceived = [this](TKoviChatClient* sender, const TKoviChatFrame& frame) {
+        HandleFrame(sender, frame);
+    };
 }
 
 // Talks and trades go before the client (a Qt child, freed by the base); the firms they point at
 // go after them, in the reverse order of the members.
 TKoviChatManager::~TKoviChatManager()
 {
+    StopTimers();
+    fQueryBodyThread.reset();
+    // A client still connected must not call back into a half-destroyed manager.
+    fChatClient->OnStateChanged = nullptr;
+    fChatClient->OnDataReceived = nullptr;
     fTradesList.clear();
     fFinishedTalksList.clear();
     fActiveTalksList.clear();

@@ -3,9 +3,8 @@
 // session, the active and finished talks and the captured trades, and raises the events through
 // which the window, the alerts and the command line learn about every change.
 //
-// This is the base the session (logon data, timers), the requests (calls, trades) and the
-// dispatch of incoming messages grow on; so far it holds the lists, the lookups and the events,
-// and what a talk needs from its manager.
+// The session (logon data, timers) lives in manager_session.cpp, the requests in
+// manager_requests.cpp, the dispatch of incoming messages in manager_dispatch.cpp.
 
 #include "core/firm.h"
 #include "core/talk.h"
@@ -23,6 +22,9 @@
 #include <vector>
 
 class TKoviChatClient;
+class EKoviChatTransportError;
+class TKoviChatFrame;
+class TTimerThread;
 
 KOVI_DECLARE_ERROR(EKoviChatManagerError, EKoviError);
 
@@ -69,6 +71,24 @@ public:
     explicit TKoviChatManager(QObject* parent = nullptr);
     ~TKoviChatManager() override;
 
+    // ---- session
+    // LoginDlgFunc's answer; false without one.
+    bool Connect();
+    void DoConnect(const QString& aServer, const QString& aService, const QString& aLogin, const QString& aPassword);
+    void Disconnect();
+    // Before a disconnect: ends or withdraws every active talk; new rings are ignored from now on.
+    void StopTalks(bool RefuseIncoming);
+    bool LoadParams() { return OnLoadParams ? OnLoadParams(this) : false; }
+    void SaveParams()
+    {
+        if (OnSaveParams)
+            OnSaveParams(this);
+    }
+    void ChangePassword(const QString& OldPassword, const QString& NewPassword,
+                        std::function<void(const QString&, const EKoviError*)> Action);
+    // How long the "CheckMsgTimeout" timer sleeps between checks (tests shorten it).
+    void SetMsgTimeoutCheckInterval(int ms) { fMsgTimeoutCheckInterval = ms; }
+
     TKoviChatClient* ChatClient() const { return fChatClient; }
     uint32_t Ref() const { return fRef; }
 
@@ -76,6 +96,12 @@ public:
     TChatMarketState State() const;
     bool IsConnected() const { return State() == msConnected; }
     bool IsDisconnected() const { return State() == msDisconnected; }
+    bool IsDisconnecting() const { return fDisconnectionInProgress; }
+    bool IsInitialized() const { return IsConnected() && fConfigRead; }
+    bool IsQueredTalksBodyListEmpty() const { return fQueredTalksBodyList.empty(); }
+    bool IsQueredTradesBodyListEmpty() const { return fQueredTradesBodyList.empty(); }
+    QString ServerID() const;
+    qint64 SessionID() const;
     bool TestSystem() const;
     // The logon values while connected, else empty.
     QString ThisUserID() const;
@@ -105,6 +131,32 @@ public:
     const TTradeList& Trades() const { return fTradesList; }
     // The trade of that number, inserted in order when new.
     TKoviChatTrade* FindOrAddTrade(int32_t aTradeNo);
+    // Active talks; a ringing incoming call counts only with CountIncoming and when it is not the
+    // local dealer's own call to his firm.
+    int GetActiveTalksCnt(bool CountIncoming) const;
+    // The aIndex-th ringing incoming call, newest first.
+    TKoviChatTalk* FindIncomingCall(int aIndex) const;
+    enum TTalkKey : uint8_t { tkCallID, tkIntNum, tkTalkID };
+    // Newest first among the active talks.
+    TKoviChatTalk* FindTalk(int32_t aValue, TTalkKey aKey) const;
+    TKoviChatTalk* FindFinishedTalk(int32_t aTalkID) const;
+
+    // ---- talk requests
+    // Takes the talk and places the call to its counterparty firm.
+    void MakeCall(std::unique_ptr<TKoviChatTalk> aTalk, TChatCallFlags aFlags);
+    void AcceptTalk(TKoviChatTalk* aTalk);
+    void StopTalk(TKoviChatTalk* aTalk, bool RefuseIncoming);
+    void Interrupt(TKoviChatTalk* aTalk);
+    // Moves the talk to the finished list with its final state.
+    void EndTalk(TKoviChatTalk* aTalk);
+
+    // ---- incoming messages (the client's events; public for tests that feed frames)
+    void HandleStateChanged(TKoviChatClient* Sender, TChatMarketState aState, const EKoviChatTransportError* Reason);
+    void HandleFrame(TKoviChatClient* Sender, const TKoviChatFrame& Frame);
+    void CheckMsgTimeout();
+    int32_t TalksSeqNum() const { return fTalksSeqNum; }
+    int32_t FirmsStatusSeqNum() const { return fFimsStatusSeqNum; }
+    int32_t TradesSeqNum() const { return fTradesSeqNum; }
 
     // ---- what a talk uses
     QDateTime Now() const { return fClock ? fClock() : QDateTime::currentDateTime(); }
@@ -138,11 +190,48 @@ public:
     TTalkEvent OnUpdateBlotterItem;
     TTalkEvent OnInterruptRejected;
     TTradeEvent OnTradeChanged;
+    // The server's system message (text), for the window's box or the dealer's line.
+    std::function<void(TKoviChatManager* sender, const QString& aText)> OnAdminMessage;
 
 private:
+    void RequestSessionData();
+    void DownloadConfig();
+    void DownloadLookups();
+    void StopTimers();
+    void StartBodyQuery();
+    void QueryBodies();
+    void StopBodyQuery();
+    void ReportFrameError(const TKoviChatFrame& Frame);
+    void RaiseError();
+    TKoviChatTalk* TalkOrRaise(int32_t aValue, TTalkKey aKey) const;
+    std::unique_ptr<TKoviChatTalk> TakeActiveTalk(TKoviChatTalk* aTalk);
+
+    void HandleCallReply(const TKoviChatFrame& Frame);
+    void HandleRingStart(const TKoviChatFrame& Frame);
+    void HandleRingStop(const TKoviChatFrame& Frame);
+    void HandlePickup(const TKoviChatFrame& Frame);
+    void HandleAsyncHangup(const TKoviChatFrame& Frame);
+    void HandleCallRefused(const TKoviChatFrame& Frame);
+    void HandleAsyncMessage(const TKoviChatFrame& Frame);
+    void HandleTalks(const TKoviChatFrame& Frame);
+    void HandleTalkBody(const TKoviChatFrame& Frame);
+    void HandleFirms(const TKoviChatFrame& Frame);
+    void HandleFirmStatus(const TKoviChatFrame& Frame);
+    void HandleAdminMsg(const TKoviChatFrame& Frame);
+
     uint32_t fRef;                       // the process id: user reference of session requests
     TKoviChatClient* fChatClient;        // owned (Qt child)
     bool fDebugMode;
+    bool fDisconnectionInProgress = false;
+    bool fConfigRead = false;
+    std::vector<std::unique_ptr<TTimerThread>> fTimersList;
+    std::unique_ptr<TTimerThread> fQueryBodyThread;
+    int fMsgTimeoutCheckInterval = 5000;
+    int32_t fFimsStatusSeqNum = 0;
+    int32_t fTalksSeqNum = 0;
+    int32_t fTradesSeqNum = 0;
+    std::vector<int32_t> fQueredTalksBodyList;  // last in, first fetched
+    std::vector<int32_t> fQueredTradesBodyList;
     TTalkList fActiveTalksList;
     TTalkList fFinishedTalksList;
     TTradeList fTradesList;

@@ -3,6 +3,7 @@
 #include "core/firm.h"
 #include "core/manager.h"
 #include "core/trade.h"
+#include "protocol/data_bodies_talks.h"
 #include "ticket/ticket.h"
 
 #include <QLocale>
@@ -293,4 +294,17 @@ void TKoviChatTalk::UpdateCapturedTrade(TKoviChatTrade* aTrade, bool aAdd)
     for (const auto& trade : fChatManager->Trades())
         if (trade->TalkID() == fServerTalkID)
             fCapturedTrades.push_back(trade.get());
+}
+
+void TKoviChatTalk::FillParties(const TCMTalkTable& aRecord)
+{
+    const bool incoming = fCallDirection == dIncoming;
+    const TCMUserBlock& cpUser = incoming ? aRecord.User1 : aRecord.User2;
+    const TFirmTable& cpFirm = incoming ? aRecord.Firm1 : aRecord.Firm2;
+    const TCMUserBlock& thisUser = incoming ? aRecord.User2 : aRecord.User1;
+    const TFirmTable& thisFirm = incoming ? aRecord.Firm2 : aRecord.Firm1;
+    SetCpParty(cpUser.UserID, cpUser.UserName, cpUser.EMail);
+    fCpFirm = fChatManager->FindOrAddFirm(cpFirm.FirmID, cpFirm.ShortName, cpFirm.FirmName);
+    SetThisParty(fChatManager->FindOrAddFirm(thisFirm.FirmID, thisFirm.ShortName, thisFirm.FirmName),
+                 thisUser.UserID, thisUser.UserName, thisUser.EMail);
 }

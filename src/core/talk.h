@@ -22,6 +22,7 @@ class TKoviChatManager;
 class TKoviChatFirm;
 class TKoviChatTicket;
 class TKoviChatTrade;
+struct TCMTalkTable;
 
 enum TTalkState : uint8_t {
     tsInit = 0,      // created, no call placed yet
@@ -157,6 +158,11 @@ public:
     // ---- set by the manager, the dispatch and the conversation protocol
     void SetState(TTalkState aState) { fState = aState; }
     void SetCallID(int32_t aCallID) { fCallID = aCallID; }
+    void SetIntNum(int32_t aIntNum) { fIntNum = aIntNum; }
+    void SetPrivateCommIsLoaded(bool aValue) { fPrivateCommIsLoaded = aValue; }
+    // The parties of a listed talk: the caller is the counterparty of an incoming talk, the local
+    // party of an outgoing one; firms through the manager's FindOrAddFirm.
+    void FillParties(const TCMTalkTable& aRecord);
     void SetCallDirection(TDirection aDirection) { fCallDirection = aDirection; }
     void SetTalkID(int32_t aTalkID) { fServerTalkID = aTalkID; }
     void SetFlags(TChatCallFlags aFlags) { fFlags = aFlags; }

@@ -1,0 +1,145 @@
+// The manager's requests: placing, answering, refusing and ending calls, and the talk look-ups.
+#include "core/manager.h"
+
+#include "protocol/client.h"
+#include "protocol/data_bodies_talks.h"
+
+#include <algorithm>
+
+int TKoviChatManager::GetActiveTalksCnt(bool CountIncoming) const
+{
+    int count = 0;
+    for (const auto& talk : fActiveTalksList) {
+        if (talk->State() == tsCall && talk->CallDirection() == dIncoming
+            && (!CountIncoming || talk->CpUserID() == talk->ThisUserID()))
+            continue;
+        ++count;
+    }
+    return count;
+}
+
+TKoviChatTalk* TKoviChatManager::FindIncomingCall(int aIndex) const
+{
+    if (aIndex < 0)
+        return nullptr;
+    for (auto it = fActiveTalksList.rbegin(); it != fActiveTalksList.rend(); ++it)
+        if ((*it)->State() == tsCall && (*it)->CallDirection() == dIncoming && aIndex-- == 0)
+            return it->get();
+    return nullptr;
+}
+
+TKoviChatTalk* TKoviChatManager::FindTalk(int32_t aValue, TTalkKey aKey) const
+{
+    for (auto it = fActiveTalksList.rbegin(); it != fActiveTalksList.rend(); ++it) {
+        const TKoviChatTalk& talk = **it;
+        const int32_t key = aKey == tkCallID ? talk.CallID() : aKey == tkIntNum ? talk.IntNum() : talk.TalkID();
+        if (key == aValue)
+            return it->get();
+    }
+    return nullptr;
+}
+
+TKoviChatTalk* TKoviChatManager::FindFinishedTalk(int32_t aTalkID) const
+{
+    for (const auto& talk : fFinishedTalksList)
+        if (talk->TalkID() == aTalkID)
+            return talk.get();
+    return nullptr;
+}
+
+TKoviChatTalk* TKoviChatManager::TalkOrRaise(int32_t aValue, TTalkKey aKey) const
+{
+    if (TKoviChatTalk* talk = FindTalk(aValue, aKey))
+        return talk;
+    throw EKoviChatManagerError(aKey == tkIntNum ? QStringLiteral("Talk with ref %1 not found").arg(aValue)
+                                                 : QStringLiteral("Talk with call id %1 not found").arg(aValue));
+}
+
+std::unique_ptr<TKoviChatTalk> TKoviChatManager::TakeActiveTalk(TKoviChatTalk* aTalk)
+{
+    auto it = std::find_if(fActiveTalksList.begin(), fActiveTalksList.end(),
+                           [aTalk](const std::unique_ptr<TKoviChatTalk>& t) { return t.get() == aTalk; });
+    if (it == fActiveTalksList.end())
+        return nullptr;
+    auto talk = std::move(*it);
+    fActiveTalksList.erase(it);
+    return talk;
+}
+
+void TKoviChatManager::MakeCall(std::unique_ptr<TKoviChatTalk> aTalk, TChatCallFlags aFlags)
+{
+    TKoviChatTalk* talk = aTalk.get();
+    fActiveTalksList.push_back(std::move(aTalk));
+    TCMCall body;
+    body.FirmID = talk->CpFirm() ? talk->CpFirm()->FirmID() : QString();
+    body.Subject = talk->Subject();
+    body.Flags = aFlags;
+    talk->SetCallID(-1);
+    talk->SetCallDirection(dOutgoing);
+    talk->SetState(tsCall);
+    talk->SetFlags(aFlags);
+    if (OnOutgoingCall)
+        OnOutgoingCall(this, talk);
+    fChatClient->Write(cmCall, body.Encode(), 0, talk->IntNum(), -1);
+}
+
+void TKoviChatManager::AcceptTalk(TKoviChatTalk* aTalk)
+{
+    if (!aTalk || aTalk->CallDirection() != dIncoming || aTalk->State() != tsCall)
+        return;
+    fChatClient->Write(cmAnswer, {}, aTalk->CallID(), aTalk->IntNum(), -1);
+    aTalk->SetState(tsTalk);
+    aTalk->SetProposeTrade(true);
+    if (OnAcceptCall)
+        OnAcceptCall(this, aTalk);
+}
+
+void TKoviChatManager::StopTalk(TKoviChatTalk* aTalk, bool RefuseIncoming)
+{
+    if (!aTalk || State() != msConnected)
+        return;
+    switch (aTalk->State()) {
+    case tsCall:
+        if (aTalk->CallDirection() == dIncoming) {
+            if (!RefuseIncoming)
+                return;
+            aTalk->SetState(tsIsInterrupted);
+            fChatClient->Write(cmRefuseCall, TCMRefuseCall{}.Encode(), aTalk->CallID(), aTalk->IntNum(), -1);
+        } else {
+            aTalk->SetState(tsIsInterrupted);
+            fChatClient->Write(cmHangup, {}, aTalk->CallID(), aTalk->IntNum(), -1);
+        }
+        if (OnCallEnd)
+            OnCallEnd(this, aTalk);
+        break;
+    case tsTalk:
+        aTalk->WriteCommand('f', QString());
+        aTalk->AddSendInfo(titOutFinMark);
+        break;
+    default:
+        break;
+    }
+}
+
+void TKoviChatManager::Interrupt(TKoviChatTalk* aTalk)
+{
+    if (aTalk && aTalk->CanInterrupt())
+        aTalk->WriteCommand('i', QString());
+}
+
+void TKoviChatManager::EndTalk(TKoviChatTalk* aTalk)
+{
+    std::unique_ptr<TKoviChatTalk> owned = TakeActiveTalk(aTalk);
+    if (!owned)
+        return; // already ended: a late reply or a repeated hang-up
+    fFinishedTalksList.push_back(std::move(owned));
+    const TTalkState state = aTalk->State();
+    if (state == tsCall || state == tsIsInterrupted)
+        aTalk->SetState(aTalk->CallDirection() == dIncoming ? tsIsRejected : tsIsCancelled);
+    else
+        aTalk->SetState(tsIsFinished);
+    aTalk->SetCallID(-1);
+    aTalk->SetNewEventFlag(true);
+    if (OnCallEnd)
+        OnCallEnd(this, aTalk);
+}

@@ -1,0 +1,213 @@
+// The manager's session: logon and logoff, the data asked for at logon, the timer threads and the
+// fetching of talk and trade bodies.
+#include "core/manager.h"
+
+#include "core/timer_thread.h"
+#include "i18n/translate.h"
+#include "protocol/ansi.h"
+#include "protocol/client.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+bool TKoviChatManager::Connect()
+{
+    return LoginDlgFunc ? LoginDlgFunc(this) : false;
+}
+
+void TKoviChatManager::DoConnect(const QString& aServer, const QString& aService, const QString& aLogin,
+                                 const QString& aPassword)
+{
+    if (State() == msConnecting || State() == msConnected)
+        fChatClient->Disconnect();
+    fLastErrMsg.clear();
+    const QString agent = QStringLiteral("%1 %2 %3")
+                              .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
+                                   QStringLiteral("64-bit"));
+    fChatClient->Connect(aServer, aService, QStringLiteral("DEAL"), aLogin, aPassword, Translator().Language(),
+                         agent);
+}
+
+void TKoviChatManager::Disconnect()
+{
+    fQueredTalksBodyList.clear();
+    fQueredTradesBodyList.clear();
+    fChatClient->Disconnect();
+}
+
+void TKoviChatManager::StopTalks(bool RefuseIncoming)
+{
+    fDisconnectionInProgress = true;
+    // StopTalk may end a talk and so shorten the list: walk a copy.
+    std::vector<TKoviChatTalk*> talks;
+    for (const auto& talk : fActiveTalksList)
+        talks.push_back(talk.get());
+    for (auto it = talks.rbegin(); it != talks.rend(); ++it) {
+        TKoviChatTalk* talk = *it;
+        if (talk->CallDirection() == dIncoming && talk->CpUserID() == talk->ThisUserID())
+            continue;
+        StopTalk(talk, RefuseIncoming);
+    }
+}
+
+void TKoviChatManager::ChangePassword(const QString& OldPassword, const QString& NewPassword,
+                                      std::function<void(const QString&, const EKoviError*)> Action)
+{
+    fChatClient->ChangePassword(OldPassword, NewPassword,
+                                [Action](const QString& result, const EKoviChatClientError* error) {
+                                    if (Action)
+                                        Action(result, error);
+                                });
+}
+
+QString TKoviChatManager::ServerID() const
+{
+    return fChatClient->ServerID();
+}
+
+qint64 TKoviChatManager::SessionID() const
+{
+    return fChatClient->SessionID();
+}
+
+void TKoviChatManager::HandleStateChanged(TKoviChatClient*, TChatMarketState aState,
+                                          const EKoviChatTransportError* Reason)
+{
+    if (aState == msConnected) {
+        if (OnConStateChanged)
+            OnConStateChanged(this);
+        // Trades and talks point at firms: they go first.
+        fTradesList.clear();
+        fFinishedTalksList.clear();
+        fActiveTalksList.clear();
+        fFirmsList.Clear();
+        fPendingFirms.Clear();
+        FindOrAddFirm(ThisFirmID(), ThisFirmCode(), ThisFirmName());
+        const int days = fChatClient->DaysToExpire();
+        bool accept = days != 0;
+        if (OnStartSession)
+            OnStartSession(this, days, accept);
+        if (accept)
+            RequestSessionData();
+    } else if (aState == msDisconnected) {
+        fLastErrMsg = Reason ? Reason->Message() : QString();
+        fFimsStatusSeqNum = 0;
+        fTalksSeqNum = 0;
+        fTradesSeqNum = 0;
+        StopTimers();
+        StopBodyQuery();
+        if (OnStartItemsUpdate)
+            OnStartItemsUpdate(this, itFirms, 0);
+        if (OnEndItemsUpdate)
+            OnEndItemsUpdate(this, itFirms);
+        if (OnConStateChanged)
+            OnConStateChanged(this);
+        fDisconnectionInProgress = false;
+        fConfigRead = false;
+        if (!fLastErrMsg.isEmpty())
+            RaiseError();
+    }
+}
+
+void TKoviChatManager::RequestSessionData()
+{
+    const auto ref = int32_t(fRef);
+    fChatClient->Write(cmFirms, {}, 0, ref, 0);
+    fChatClient->Write(cmFirmStatus, {}, fFimsStatusSeqNum, ref, -1);
+    DownloadConfig();
+    DownloadLookups();
+    StopTimers();
+    fTimersList.push_back(std::make_unique<TTimerThread>(
+        fMsgTimeoutCheckInterval, [this] { CheckMsgTimeout(); }, QStringLiteral("CheckMsgTimeout"), this));
+    fChatClient->Write(cmTalks, QByteArray(8, '\0'), fTalksSeqNum, ref, -1);
+    fChatClient->Write(cmTrades, QByteArray(8, '\0'), fTradesSeqNum, ref, -1);
+}
+
+void TKoviChatManager::DownloadConfig()
+{
+    fChatClient->GetFile(QStringLiteral("Files/CONFIG"), -1,
+                         [this](TKoviChatFile* file, const EKoviChatClientError* error) {
+                             fConfigRead = true;
+                             if (!OnConfigRead)
+                                 return;
+                             if (error || !file) {
+                                 OnConfigRead(this, nullptr, error);
+                                 return;
+                             }
+                             const QStringList lines = ansi::ToUnicode(file->Content()).split(QRegularExpression(
+                                 QStringLiteral("\r\n|\n|\r")));
+                             OnConfigRead(this, &lines, nullptr);
+                         });
+}
+
+// The securities table belongs to the window's data module; the core only reports a failure.
+void TKoviChatManager::DownloadLookups()
+{
+    fChatClient->GetFile(QStringLiteral("Files/FOND/SECS"), -1,
+                         [this](TKoviChatFile*, const EKoviChatClientError* error) {
+                             if (error) {
+                                 fLastErrMsg = error->Message();
+                                 RaiseError();
+                             }
+                         });
+}
+
+void TKoviChatManager::StopTimers()
+{
+    for (auto& timer : fTimersList)
+        timer->Terminate();
+    fTimersList.clear(); // each waits for its thread
+}
+
+void TKoviChatManager::StopBodyQuery()
+{
+    fQueryBodyThread.reset();
+    fQueredTalksBodyList.clear();
+    fQueredTradesBodyList.clear();
+}
+
+void TKoviChatManager::StartBodyQuery()
+{
+    if (!IsConnected() || IsDisconnecting())
+        return;
+    if (fQueryBodyThread && fQueryBodyThread->Terminated())
+        fQueryBodyThread.reset();
+    if (!fQueryBodyThread)
+        fQueryBodyThread = std::make_unique<TTimerThread>(10, [this] { QueryBodies(); }, QStringLiteral("QueryBody"),
+                                                          this);
+}
+
+void TKoviChatManager::QueryBodies()
+{
+    if (!IsConnected())
+        return;
+    const auto work = [this](std::vector<int32_t>& stack, TChatMsgType msgType) {
+        while (!stack.empty()) {
+            const int32_t id = stack.back();
+            stack.pop_back();
+            if (!fChatClient->Write(msgType, {}, id, int32_t(fRef), 5)) {
+                stack.push_back(id);
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!work(fQueredTalksBodyList, cmTalkBody))
+        return;
+    if (!work(fQueredTradesBodyList, cmTradeBody))
+        return;
+    if (fQueryBodyThread)
+        fQueryBodyThread->Terminate();
+}
+
+void TKoviChatManager::ReportFrameError(const TKoviChatFrame& Frame)
+{
+    fLastErrMsg = QStringLiteral("%1 [%2]").arg(Frame.ToString(), CommandName(Frame.MsgType()));
+    RaiseError();
+}
+
+void TKoviChatManager::RaiseError()
+{
+    if (OnError)
+        OnError(this);
+}
