@@ -1,0 +1,236 @@
+// Managers of dealers of two firms over the local dealing server: calls answered, refused and
+// withdrawn, a colleague's talk with its body, a reconnection, the acknowledgement time-out.
+#include "../ticket/print_qstring.h"
+
+#include "core/manager.h"
+#include "protocol/client.h"
+#include "protocol/recording_listener.h"
+#include "support/local_server.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A manager with the events the tests read recorded.
+struct TDealer {
+    TKoviChatManager Manager;
+    std::vector<QString> Events;
+    TKoviChatTalk* Incoming = nullptr;
+
+    TDealer()
+    {
+        const auto record = [this](const char* name) {
+            return [this, name](TKoviChatManager*, TKoviChatTalk* talk) {
+                Events.push_back(QString::fromLatin1(name));
+                if (QLatin1String(name) == QLatin1String("incoming"))
+                    Incoming = talk;
+            };
+        };
+        Manager.OnIncomingCall = record("incoming");
+        Manager.OnOutgoingCall = record("outgoing");
+        Manager.OnAcceptCall = record("accept");
+        Manager.OnRejectCall = record("reject");
+        Manager.OnCancelCall = record("cancel");
+        Manager.OnCallEnd = record("end");
+        // A dealer whose password does not expire is still let in.
+        Manager.OnStartSession = [](TKoviChatManager*, int, bool& accept) { accept = true; };
+    }
+    ~TDealer() { Manager.Disconnect(); }
+
+    bool LogOn(const TLocalServer& server, const QString& user, const QString& password)
+    {
+        TTransportTimings quick;
+        quick.DiscoveryAttempts = 1;
+        quick.DiscoveryWait = 100;
+        quick.HelloWait = 300;
+        quick.IdleWait = 100;
+        Manager.ChatClient()->SetTransportTimings(quick);
+        Manager.DoConnect(QStringLiteral("127.0.0.1"), QString::number(server.UdpPort()), user, password);
+        return PumpUntil([&] { return Manager.IsConnected() && Manager.FirmsList().Count() > 0; }, 5000);
+    }
+    bool Has(const char* event) const
+    {
+        return std::find(Events.begin(), Events.end(), QString::fromLatin1(event)) != Events.end();
+    }
+};
+
+struct TTwoFirms : testing::Test {
+    TLocalServer Server;
+    TDealer Petrov; // SEVB
+    TDealer Smirnov; // VOLGA
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server.Start());
+        ASSERT_TRUE(Petrov.LogOn(Server, "PETROV", "petrov1"));
+        ASSERT_TRUE(Smirnov.LogOn(Server, "SMIRNOV", "smirnov1"));
+    }
+
+    // Petrov calls Volga; the call rings at Smirnov.
+    TKoviChatTalk* Call()
+    {
+        auto talk = std::make_unique<TKoviChatTalk>(&Petrov.Manager, true);
+        talk->SetCpFirm(Petrov.Manager.FindFirm("VOLGA"));
+        talk->SetSubject("USD/RUB");
+        TKoviChatTalk* raw = talk.get();
+        Petrov.Manager.MakeCall(std::move(talk), 0);
+        if (!PumpUntil([&] { return Smirnov.Incoming != nullptr && raw->CallID() > 0; }, 5000))
+            return nullptr;
+        return raw;
+    }
+
+    TKoviChatTalk* Answered()
+    {
+        TKoviChatTalk* mine = Call();
+        if (!mine)
+            return nullptr;
+        Smirnov.Manager.AcceptTalk(Smirnov.Incoming);
+        if (!PumpUntil([&] { return mine->State() == tsTalk && Smirnov.Incoming->TalkID() > 0; }, 5000))
+            return nullptr;
+        return mine;
+    }
+};
+
+TEST_F(TTwoFirms, TheFirmListKeepsThePendingFirmAndShowsWhoIsOnline)
+{
+    TKoviChatFirm* sevb = Petrov.Manager.FindFirm("SEVB");
+    ASSERT_NE(sevb, nullptr);
+    EXPECT_EQ(Petrov.Manager.FirmsList().Count(), 3);
+    EXPECT_EQ(sevb->ShortName(), "SEVTORG");
+    ASSERT_TRUE(PumpUntil([&] { return Petrov.Manager.FindFirm("VOLGA")->Online(); }, 5000));
+    EXPECT_FALSE(Petrov.Manager.FindFirm("URAL")->Online());
+}
+
+TEST_F(TTwoFirms, AnAnsweredCallRunsOnBothSidesUnderOneTalkNumber)
+{
+    TKoviChatTalk* mine = Answered();
+    ASSERT_NE(mine, nullptr);
+    TKoviChatTalk* theirs = Smirnov.Incoming;
+    EXPECT_EQ(mine->TalkID(), theirs->TalkID());
+    EXPECT_EQ(mine->CpUserID(), "SMIRNOV");
+    EXPECT_EQ(theirs->CpUserID(), "PETROV");
+    EXPECT_EQ(theirs->CpFirm(), Smirnov.Manager.FindFirm("SEVB"));
+    EXPECT_EQ(theirs->Subject(), "USD/RUB");
+    EXPECT_TRUE(Petrov.Has("outgoing"));
+    EXPECT_TRUE(Petrov.Has("accept"));
+    EXPECT_TRUE(Smirnov.Has("accept"));
+    EXPECT_EQ(Petrov.Manager.GetActiveTalksCnt(false), 1);
+    EXPECT_EQ(Smirnov.Manager.FindIncomingCall(0), nullptr);
+}
+
+TEST_F(TTwoFirms, ARefusedCallEndsRejectedOnBothSides)
+{
+    TKoviChatTalk* mine = Call();
+    ASSERT_NE(mine, nullptr);
+    TKoviChatTalk* theirs = Smirnov.Incoming;
+    EXPECT_EQ(Smirnov.Manager.FindIncomingCall(0), theirs);
+    EXPECT_EQ(Smirnov.Manager.GetActiveTalksCnt(false), 0);
+    EXPECT_EQ(Smirnov.Manager.GetActiveTalksCnt(true), 1);
+
+    Smirnov.Manager.StopTalk(theirs, false);
+    EXPECT_EQ(theirs->State(), tsCall) << "without RefuseIncoming a ringing call rings on";
+
+    Smirnov.Manager.StopTalk(theirs, true);
+    ASSERT_TRUE(PumpUntil([&] { return Petrov.Has("reject") && Smirnov.Has("reject"); }, 5000));
+    EXPECT_EQ(theirs->State(), tsIsRejected);
+    EXPECT_GT(mine->TalkID(), 0);
+    // Ended unanswered; the firm's talk list then names it refused.
+    ASSERT_TRUE(PumpUntil([&] { return mine->State() == tsIsRejected; }, 5000)) << int(mine->State());
+    EXPECT_EQ(Petrov.Manager.FindFinishedTalk(mine->TalkID()), mine);
+    EXPECT_TRUE(Petrov.Manager.ActiveTalks().empty());
+    EXPECT_TRUE(Smirnov.Manager.ActiveTalks().empty());
+}
+
+TEST_F(TTwoFirms, ACallWithdrawnWhileRingingIsCancelledOnBothSides)
+{
+    TKoviChatTalk* mine = Call();
+    ASSERT_NE(mine, nullptr);
+    TKoviChatTalk* theirs = Smirnov.Incoming;
+    Petrov.Manager.StopTalk(mine, false);
+    EXPECT_EQ(mine->State(), tsIsInterrupted);
+    ASSERT_TRUE(PumpUntil([&] { return Petrov.Has("cancel") && Smirnov.Has("cancel"); }, 5000));
+    EXPECT_EQ(mine->State(), tsIsCancelled);
+    EXPECT_EQ(theirs->State(), tsIsRejected);
+    EXPECT_TRUE(Petrov.Manager.ActiveTalks().empty());
+    EXPECT_TRUE(Smirnov.Manager.ActiveTalks().empty());
+}
+
+TEST_F(TTwoFirms, AColleaguesTalkIsFinishedHereWithItsBody)
+{
+    TKoviChatTalk* mine = Answered();
+    ASSERT_NE(mine, nullptr);
+    mine->WriteCommand('m', "Hello from Petrov");
+    ASSERT_TRUE(PumpUntil([&] { return Smirnov.Incoming->GetTalkItemsCount() > 0; }, 5000));
+
+    TDealer kozlova; // SEVB, Petrov's colleague
+    int bodies = 0;
+    kozlova.Manager.OnUpdateBlotterItem = [&](TKoviChatManager*, TKoviChatTalk*) { ++bodies; };
+    ASSERT_TRUE(kozlova.LogOn(Server, "KOZLOVA", "kozlova-long-pass"));
+    TKoviChatTalk* seen = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        seen = kozlova.Manager.FindFinishedTalk(mine->TalkID());
+        return seen && bodies > 0;
+    }, 5000));
+    EXPECT_EQ(kozlova.Manager.FindTalk(mine->TalkID(), TKoviChatManager::tkTalkID), nullptr);
+    EXPECT_EQ(seen->State(), tsTalk);
+    EXPECT_EQ(seen->ThisUserID(), "PETROV");
+    EXPECT_EQ(seen->CpUserID(), "SMIRNOV");
+    EXPECT_FALSE(seen->IsMyTalk());
+    ASSERT_GE(seen->GetTalkItemsCount(), 1);
+    TTalkItemType type;
+    QDateTime when;
+    EXPECT_EQ(seen->GetTalkItem(0, type, when), "Hello from Petrov");
+}
+
+TEST_F(TTwoFirms, AReconnectionRebuildsTheListsFromTheServer)
+{
+    TKoviChatTalk* mine = Answered();
+    ASSERT_NE(mine, nullptr);
+    const int32_t talkID = mine->TalkID();
+    Petrov.Manager.Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return Petrov.Manager.IsDisconnected(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Smirnov.Manager.ActiveTalks().empty(); }, 5000))
+        << "the other side's talk ends when the dealer leaves";
+
+    ASSERT_TRUE(Petrov.LogOn(Server, "PETROV", "petrov1"));
+    TKoviChatTalk* listed = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (listed = Petrov.Manager.FindFinishedTalk(talkID)) != nullptr; }, 5000));
+    EXPECT_TRUE(Petrov.Manager.ActiveTalks().empty());
+    EXPECT_EQ(listed->State(), tsIsFinished);
+    EXPECT_EQ(listed->CallDirection(), dOutgoing);
+    EXPECT_EQ(listed->CpUserID(), "SMIRNOV");
+    EXPECT_EQ(listed->CpFirm(), Petrov.Manager.FindFirm("VOLGA"));
+    EXPECT_GT(Petrov.Manager.TalksSeqNum(), 0);
+}
+
+TEST_F(TTwoFirms, AnUnacknowledgedPhraseHangsUpAfterTheTimeOut)
+{
+    Petrov.Manager.Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return Petrov.Manager.IsDisconnected(); }, 5000));
+    QDateTime clock = QDateTime::currentDateTime();
+    Petrov.Manager.SetClock([&] { return clock; });
+    Petrov.Manager.SetMsgTimeoutCheckInterval(50);
+    ASSERT_TRUE(Petrov.LogOn(Server, "PETROV", "petrov1"));
+
+    TKoviChatTalk* mine = Answered();
+    ASSERT_NE(mine, nullptr);
+    // Nobody acknowledges yet on the other side: the phrase stays outstanding.
+    mine->WriteCommand('m', "Are you there?");
+    mine->AddSendInfo(titOutText);
+    std::vector<QString> items;
+    Petrov.Manager.OnNewTalkItem = [&](TKoviChatManager*, TKoviChatTalk* talk) {
+        TTalkItemType type;
+        QDateTime when;
+        items.push_back(talk->GetTalkItem(talk->GetTalkItemsCount() - 1, type, when));
+    };
+    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(items.empty()) << "not before the time-out";
+    clock = clock.addSecs(11);
+    ASSERT_TRUE(PumpUntil([&] { return mine->State() == tsIsFinished; }, 5000));
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(items[0].contains("SMIRNOV")) << items[0].toStdString();
+    EXPECT_TRUE(Petrov.Manager.ActiveTalks().empty());
+    ASSERT_TRUE(PumpUntil([&] { return Smirnov.Incoming->State() == tsIsFinished; }, 5000));
+}
+
+} // namespace
