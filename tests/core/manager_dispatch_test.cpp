@@ -1,0 +1,186 @@
+// Messages fed straight to a manager that is not logged on: the look-ups, the failures, and the
+// impossible input that must cost nothing but an error.
+#include "talk_fixture.h"
+
+#include "protocol/data_bodies.h"
+#include "protocol/data_bodies_talks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TKoviChatFrame Frame(TChatMsgType type, QByteArray body = {}, int32_t address = 0, int32_t ref = 0,
+                     uint8_t flags = cfOk)
+{
+    TChatMsgHdr h;
+    h.MsgType = uint8_t(type);
+    h.Flags = flags;
+    h.Address = address;
+    h.Ref = ref;
+    h.MsgLen = int32_t(body.size());
+    return TKoviChatFrame(h, std::move(body));
+}
+
+// A list reply as the transport hands it on: the envelope in native order.
+template <class T>
+QByteArray NativeList(const std::vector<T>& records, int recSize = T::kSize)
+{
+    QByteArray body(kListHeaderSize, '\0');
+    const int32_t count = int32_t(records.size());
+    std::memcpy(body.data(), &count, 4);
+    std::memcpy(body.data() + 4, &recSize, 4);
+    for (const T& r : records)
+        body += r.Encode().left(recSize);
+    return body;
+}
+
+TCMTalkTable Record(int talkNo, char status, const QString& caller = "SMIRNOV", const QString& callee = "ORLOV")
+{
+    TCMTalkTable r;
+    r.TalkNo = talkNo;
+    r.StartDate = QDateTime(QDate(2024, 3, 15), QTime(9, 30));
+    r.Status = status;
+    r.User1.UserID = caller;
+    r.User1.UserName = caller.toLower();
+    r.Firm1.FirmID = "VOLGA";
+    r.User2.UserID = callee;
+    r.User2.UserName = callee.toLower();
+    r.Firm2.FirmID = "URAL";
+    r.Subject = "EUR";
+    return r;
+}
+
+struct TDispatch : testing::Test, TTalkFixture {
+    int Errors = 0;
+    std::vector<QString> Events;
+
+    TDispatch()
+    {
+        Manager.OnError = [this](TKoviChatManager*) { ++Errors; };
+        Manager.OnCancelCall = [this](TKoviChatManager*, TKoviChatTalk*) { Events.push_back("cancel"); };
+        Manager.OnIncomingCall = [this](TKoviChatManager*, TKoviChatTalk*) { Events.push_back("incoming"); };
+        Manager.OnCallEnd = [this](TKoviChatManager*, TKoviChatTalk*) { Events.push_back("end"); };
+    }
+    void Feed(const TKoviChatFrame& f) { Manager.HandleFrame(nullptr, f); }
+    TKoviChatTalk* Ring(int32_t callID)
+    {
+        TCMRingStart ring;
+        ring.Caller.UserID = "SMIRNOV";
+        ring.Firm.FirmID = "VOLGA";
+        ring.Subject = "USD";
+        Feed(Frame(cmAsyncRingStart, ring.Encode(), callID));
+        return Manager.FindTalk(callID, TKoviChatManager::tkCallID);
+    }
+};
+
+TEST_F(TDispatch, ARingThatStopsUnansweredEndsRejected)
+{
+    TKoviChatTalk* talk = Ring(5);
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(talk->State(), tsCall);
+    EXPECT_EQ(talk->CpFirm(), Manager.FindFirm("VOLGA"));
+    Feed(Frame(cmAsyncRingStop, {}, 5));
+    EXPECT_EQ(Events, (std::vector<QString>{"incoming", "cancel", "end"}));
+    EXPECT_EQ(talk->State(), tsIsRejected);
+    EXPECT_EQ(talk->CallID(), -1);
+    EXPECT_EQ(Manager.FinishedTalks().size(), 1u);
+}
+
+TEST_F(TDispatch, MessagesForCallsNobodyPlacedRaiseAndLoseNoTalk)
+{
+    TKoviChatTalk* talk = Ring(5);
+    ASSERT_NE(talk, nullptr);
+    EXPECT_THROW(Feed(Frame(cmAsyncPickup, TCMPickup{}.Encode(), 99)), EKoviChatManagerError);
+    EXPECT_THROW(Feed(Frame(cmAnswer, TCMAnswerReply{7}.Encode(), 0, 12345)), EKoviChatManagerError);
+    Feed(Frame(cmAsyncRingStop, {}, 99)); // ignored
+    Feed(Frame(cmAsyncCallRefused, TCMCallRefused{}.Encode(), 99)); // ignored
+    EXPECT_EQ(Manager.ActiveTalks().size(), 1u);
+
+    Feed(Frame(cmAsyncRingStop, {}, 5));
+    // A hang-up for the ended talk names a call id nobody holds any more.
+    EXPECT_THROW(Feed(Frame(cmAsyncHangup, {}, 5)), EKoviChatManagerError);
+    EXPECT_EQ(Manager.FinishedTalks().size(), 1u);
+    EXPECT_EQ(talk->State(), tsIsRejected);
+}
+
+TEST_F(TDispatch, AShortBodyIsRefusedWhole)
+{
+    EXPECT_THROW(Feed(Frame(cmAsyncRingStart, QByteArray(9, 'x'), 3)), EKoviChatManagerError);
+    EXPECT_TRUE(Manager.ActiveTalks().empty());
+}
+
+TEST_F(TDispatch, AFailedCallReplyEndsTheTalkAndReportsTheServersText)
+{
+    auto talk = std::make_unique<TKoviChatTalk>(&Manager, true);
+    TKoviChatTalk* raw = talk.get();
+    Manager.MakeCall(std::move(talk), 0);
+    EXPECT_EQ(raw->State(), tsCall);
+    Feed(Frame(cmCall, QByteArray("Nobody to answer"), 0, raw->IntNum(), cfBad));
+    EXPECT_EQ(raw->State(), tsIsCancelled);
+    EXPECT_EQ(Errors, 1);
+    EXPECT_TRUE(Manager.LastErrMsg().contains("cmCall")) << Manager.LastErrMsg().toStdString();
+    EXPECT_TRUE(Manager.ActiveTalks().empty());
+}
+
+TEST_F(TDispatch, TheTalkListPlacesColleaguesTalksAndRepeatsNothing)
+{
+    Feed(Frame(cmTalks, NativeList(std::vector{Record(10, 'A'), Record(11, 'Z'), Record(12, 'R')}), 4));
+    EXPECT_EQ(Manager.TalksSeqNum(), 4);
+    EXPECT_TRUE(Manager.ActiveTalks().empty()) << "nobody here is a party";
+    ASSERT_EQ(Manager.FinishedTalks().size(), 3u);
+    EXPECT_EQ(Manager.FindFinishedTalk(10)->State(), tsTalk);
+    EXPECT_EQ(Manager.FindFinishedTalk(11)->State(), tsIsFinished) << "a letter outside the table ends it";
+    EXPECT_EQ(Manager.FindFinishedTalk(12)->State(), tsIsRejected);
+    EXPECT_EQ(Manager.FindFinishedTalk(10)->CpUserID(), "ORLOV") << "between other firms: seen from the caller";
+    EXPECT_EQ(Manager.FindFinishedTalk(10)->ThisFirm(), Manager.FindFirm("VOLGA"));
+    EXPECT_TRUE(Changes.empty());
+
+    Feed(Frame(cmTalks, NativeList(std::vector{Record(10, 'A')}), 5));
+    EXPECT_TRUE(Changes.empty()) << "an unchanged record raises nothing";
+    TCMTalkTable ended = Record(10, 'F');
+    ended.EndDate = QDateTime(QDate(2024, 3, 15), QTime(9, 45));
+    Feed(Frame(cmTalks, NativeList(std::vector{ended}), 6));
+    EXPECT_EQ(Changes, std::vector<TTalkNotification>{tnNone});
+    EXPECT_EQ(Manager.FindFinishedTalk(10)->State(), tsIsFinished);
+    EXPECT_EQ(Manager.FinishedTalks().size(), 3u);
+}
+
+TEST_F(TDispatch, ImpossibleTalkListsAndBodiesCostNothing)
+{
+    Feed(Frame(cmTalks, NativeList(std::vector{Record(10, 'A')}, 9), 4));
+    EXPECT_TRUE(Manager.FinishedTalks().empty()) << "records of 9 bytes";
+    Feed(Frame(cmTalks, QByteArray(3, '\x7f'), 5));
+    EXPECT_TRUE(Manager.FinishedTalks().empty());
+
+    Feed(Frame(cmTalks, NativeList(std::vector{Record(10, 'A')}), 6));
+    Feed(Frame(cmTalkBody, QByteArray("no terminator anywhere"), 10));
+    Feed(Frame(cmTalkBody, QByteArray("x"), 777)); // an unknown talk number
+    EXPECT_EQ(BlotterUpdates, 1);
+    EXPECT_EQ(Manager.FinishedTalks().size(), 1u);
+}
+
+TEST_F(TDispatch, ASecondFirmListKeepsTheFirmsTalksPointAt)
+{
+    TKoviChatTalk* talk = Ring(5);
+    ASSERT_NE(talk, nullptr);
+    TKoviChatFirm* volga = talk->CpFirm();
+    TFirmTable v{"VOLGA", "Volga Credit Bank", "VOLGACB"};
+    TFirmTable u{"URAL", "Ural Investment Bank", "URINVEST"};
+    Feed(Frame(cmFirms, NativeList(std::vector{u, v})));
+    EXPECT_EQ(Manager.FindFirm("VOLGA"), volga);
+    EXPECT_EQ(volga->Index(), 1);
+    EXPECT_EQ(volga->ShortName(), "VOLGACB");
+    Feed(Frame(cmFirms, NativeList(std::vector{v})));
+    EXPECT_EQ(Manager.FindFirm("VOLGA"), volga);
+    EXPECT_EQ(volga->Index(), 0);
+    EXPECT_EQ(Manager.FindFirm("URAL"), nullptr);
+
+    TCMFirmStatusTable online{"VOLGA", 'A'};
+    Feed(Frame(cmFirmStatus, NativeList(std::vector{online, TCMFirmStatusTable{"NOBODY", 'A'}}), 8));
+    EXPECT_TRUE(volga->Online());
+    EXPECT_EQ(Manager.FirmsStatusSeqNum(), 8);
+}
+
+} // namespace
