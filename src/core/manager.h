@@ -150,6 +150,13 @@ public:
     // Moves the talk to the finished list with its final state.
     void EndTalk(TKoviChatTalk* aTalk);
 
+    // ---- trade requests; the reply goes to Action (frame or error, each only during the call)
+    using TTradeAction = std::function<void(const TKoviChatFrame* aFrame, const EKoviChatManagerError* aError)>;
+    void SendTrade(const TKoviChatTicket* aTicket, int32_t aTradeNo, const QDateTime& aTradeDate,
+                   const TKoviChatCounterparty& aCounterparty, TKoviTradeStatus aStatus, int32_t aTalkID,
+                   TTradeAction Action);
+    void CancelTrade(int32_t aTradeNo, TTradeAction Action);
+
     // ---- incoming messages (the client's events; public for tests that feed frames)
     void HandleStateChanged(TKoviChatClient* Sender, TChatMarketState aState, const EKoviChatTransportError* Reason);
     void HandleFrame(TKoviChatClient* Sender, const TKoviChatFrame& Frame);
@@ -218,6 +225,8 @@ private:
     void HandleFirms(const TKoviChatFrame& Frame);
     void HandleFirmStatus(const TKoviChatFrame& Frame);
     void HandleAdminMsg(const TKoviChatFrame& Frame);
+    void HandleTrades(const TKoviChatFrame& Frame);
+    void HandleTradeBody(const TKoviChatFrame& Frame);
 
     uint32_t fRef;                       // the process id: user reference of session requests
     TKoviChatClient* fChatClient;        // owned (Qt child)

@@ -8,6 +8,9 @@
 #include "protocol/client.h"
 #include "protocol/data_bodies.h"
 #include "protocol/data_bodies_talks.h"
+#include "protocol/data_bodies_trades.h"
+#include "protocol/ansi.h"
+#include "ticket/ticket.h"
 
 namespace {
 
@@ -92,6 +95,12 @@ void TKoviChatManager::HandleFrame(TKoviChatClient*, const TKoviChatFrame& Frame
         break;
     case cmAsyncAdminMsg:
         HandleAdminMsg(Frame);
+        break;
+    case cmTrades:
+        HandleTrades(Frame);
+        break;
+    case cmTradeBody:
+        HandleTradeBody(Frame);
         break;
     default:
         break;
@@ -411,6 +420,55 @@ void TKoviChatManager::HandleFirmStatus(const TKoviChatFrame& Frame)
                 OnSetFirmOnline(this, firm);
         }
     }
+}
+
+void TKoviChatManager::HandleTrades(const TKoviChatFrame& Frame)
+{
+    if (!Frame.Success()) {
+        ReportFrameError(Frame);
+        return;
+    }
+    for (const TCMTradeTable& rec : ListRecords<TCMTradeTable>(Frame)) {
+        TKoviChatTrade* trade = FindOrAddTrade(rec.TradeNo);
+        TKoviChatFirm* firm = FindOrAddFirm(rec.Firm.FirmID, rec.Firm.ShortName, rec.Firm.FirmName);
+        TKoviChatFirm* cpFirm =
+            rec.CpFirmID.isEmpty() ? nullptr : FindOrAddFirm(rec.CpFirmID, rec.CpFirmShort, rec.CpFirmName);
+        trade->SetFromRecord(rec, firm, cpFirm);
+        if (rec.TalkNo != trade->TalkID()) {
+            if (TKoviChatTalk* old = trade->Talk())
+                old->UpdateCapturedTrade(trade, false);
+            TKoviChatTalk* talk = nullptr;
+            if (rec.TalkNo >= 1) {
+                talk = FindTalk(rec.TalkNo, tkTalkID);
+                if (!talk)
+                    talk = FindFinishedTalk(rec.TalkNo);
+            }
+            trade->SetTalk(rec.TalkNo, talk);
+            if (talk)
+                talk->UpdateCapturedTrade(trade, true);
+        }
+        fQueredTradesBodyList.push_back(rec.TradeNo);
+        StartBodyQuery();
+    }
+    fTradesSeqNum = Frame.Header.Address;
+}
+
+void TKoviChatManager::HandleTradeBody(const TKoviChatFrame& Frame)
+{
+    if (!Frame.Success()) {
+        ReportFrameError(Frame);
+        return;
+    }
+    const int32_t tradeNo = Frame.Header.Address;
+    auto it = std::find_if(fTradesList.begin(), fTradesList.end(),
+                           [tradeNo](const std::unique_ptr<TKoviChatTrade>& t) { return t->TradeNo() == tradeNo; });
+    if (it == fTradesList.end())
+        return;
+    TKoviChatTrade* trade = it->get();
+    trade->Ticket()->SetAsJson(ansi::ToUnicode(Frame.Content));
+    trade->SetHasTicket(true);
+    if (OnTradeChanged)
+        OnTradeChanged(this, trade);
 }
 
 void TKoviChatManager::HandleAdminMsg(const TKoviChatFrame& Frame)

@@ -3,6 +3,8 @@
 
 #include "protocol/client.h"
 #include "protocol/data_bodies_talks.h"
+#include "protocol/data_bodies_trades.h"
+#include "ticket/ticket.h"
 
 #include <algorithm>
 
@@ -142,4 +144,57 @@ void TKoviChatManager::EndTalk(TKoviChatTalk* aTalk)
     aTalk->SetNewEventFlag(true);
     if (OnCallEnd)
         OnCallEnd(this, aTalk);
+}
+
+namespace {
+
+TKoviChatClient::TReplyAction TradeReply(TKoviChatManager::TTradeAction Action)
+{
+    return [Action = std::move(Action)](const TKoviChatFrame& frame) {
+        if (!Action)
+            return;
+        if (frame.Success()) {
+            Action(&frame, nullptr);
+            return;
+        }
+        const EKoviChatManagerError error(
+            QStringLiteral("%1 [%2]").arg(frame.ToString(), CommandName(frame.MsgType())));
+        Action(nullptr, &error);
+    };
+}
+
+} // namespace
+
+void TKoviChatManager::SendTrade(const TKoviChatTicket* aTicket, int32_t aTradeNo, const QDateTime& aTradeDate,
+                                 const TKoviChatCounterparty& aCounterparty, TKoviTradeStatus aStatus,
+                                 int32_t aTalkID, TTradeAction Action)
+{
+    TCMCaptureTrade body;
+    body.TradeNo = aTradeNo;
+    body.TradeDate = aTradeDate;
+    if (!aCounterparty.FirmID.isEmpty()) {
+        body.CpFirmID = aCounterparty.FirmID;
+    } else {
+        body.CpFirmCode = aCounterparty.FirmCode;
+        body.CpFirmName = aCounterparty.FirmName;
+    }
+    if (!aCounterparty.UserID.isEmpty()) {
+        body.CpUserID = aCounterparty.UserID;
+    } else {
+        body.CpUserName = aCounterparty.UserName;
+        body.CpUserEmail = aCounterparty.UserEmail;
+    }
+    if (aStatus == trExtracted || aStatus == trConfirmed || aStatus == trCancelled)
+        body.Status = TradeStatusLetter(aStatus);
+    if (aTicket) {
+        body.DealType = DealTypeCodes[size_t(aTicket->DealType())].toString();
+        body.Ticket = aTicket->AsJson();
+    }
+    body.TalkNo = aTalkID;
+    fChatClient->Execute(cmCaptureTrade, body.Encode(), 0, TradeReply(std::move(Action)));
+}
+
+void TKoviChatManager::CancelTrade(int32_t aTradeNo, TTradeAction Action)
+{
+    fChatClient->Execute(cmCancelTrade, TCMCancelTrade{aTradeNo}.Encode(), 0, TradeReply(std::move(Action)));
 }

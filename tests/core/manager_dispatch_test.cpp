@@ -4,6 +4,7 @@
 
 #include "protocol/data_bodies.h"
 #include "protocol/data_bodies_talks.h"
+#include "protocol/data_bodies_trades.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,44 @@ TEST_F(TDispatch, ASecondFirmListKeepsTheFirmsTalksPointAt)
     Feed(Frame(cmFirmStatus, NativeList(std::vector{online, TCMFirmStatusTable{"NOBODY", 'A'}}), 8));
     EXPECT_TRUE(volga->Online());
     EXPECT_EQ(Manager.FirmsStatusSeqNum(), 8);
+}
+
+TEST_F(TDispatch, TradesJoinTheirTalksAndTakeTheirTicketsFromTheirBodies)
+{
+    Feed(Frame(cmTalks, NativeList(std::vector{Record(10, 'F'), Record(11, 'F')}), 1));
+    TCMTradeTable rec;
+    rec.TradeNo = 7;
+    rec.TalkNo = 10;
+    rec.Status = 'F';
+    rec.Firm.FirmID = "VOLGA";
+    rec.CpFirmID = "URAL";
+    rec.CpFirmShort = "URINVEST";
+    TCMTradeTable fromNoTalk = rec;
+    fromNoTalk.TradeNo = 3;
+    fromNoTalk.TalkNo = 0;
+    Feed(Frame(cmTrades, NativeList(std::vector{rec, fromNoTalk}), 9));
+    EXPECT_EQ(Manager.TradesSeqNum(), 9);
+    ASSERT_EQ(Manager.Trades().size(), 2u);
+    EXPECT_EQ(Manager.Trades()[0]->TradeNo(), 3) << "kept in number order";
+    TKoviChatTrade* trade = Manager.Trades()[1].get();
+    EXPECT_EQ(trade->Talk(), Manager.FindFinishedTalk(10));
+    EXPECT_EQ(Manager.FindFinishedTalk(10)->CapturedTrades(), std::vector<TKoviChatTrade*>{trade});
+    EXPECT_EQ(trade->CpFirm(), Manager.FindFirm("URAL"));
+    EXPECT_EQ(trade->Status(), trConfirmed);
+    EXPECT_EQ(Manager.Trades()[0]->Talk(), nullptr);
+
+    rec.TalkNo = 11; // moved to another talk
+    Feed(Frame(cmTrades, NativeList(std::vector{rec}), 10));
+    EXPECT_TRUE(Manager.FindFinishedTalk(10)->CapturedTrades().empty());
+    EXPECT_EQ(Manager.FindFinishedTalk(11)->CapturedTrades(), std::vector<TKoviChatTrade*>{trade});
+
+    std::vector<TKoviChatTrade*> changed;
+    Manager.OnTradeChanged = [&](TKoviChatManager*, TKoviChatTrade* t) { changed.push_back(t); };
+    Feed(Frame(cmTradeBody, QByteArray(R"({"DEAL":"FX"})"), 7));
+    Feed(Frame(cmTradeBody, QByteArray(R"({"DEAL":"FX"})"), 8)); // no such trade: dropped
+    EXPECT_EQ(changed, std::vector<TKoviChatTrade*>{trade});
+    EXPECT_TRUE(trade->HasTicket());
+    EXPECT_EQ(trade->Ticket()->DealType(), dtFX);
 }
 
 } // namespace
