@@ -22,6 +22,8 @@ struct TLoggedOn : TTalkFixture {
         quick.HelloWait = 300;
         quick.IdleWait = 100;
         Manager.ChatClient()->SetTransportTimings(quick);
+        // No session data: the firms stay the pending ones these cases add to.
+        Manager.OnStartSession = [](TKoviChatManager*, int, bool& accept) { accept = false; };
         Manager.ChatClient()->Connect(QStringLiteral("127.0.0.1"), QString::number(Server.UdpPort()),
                                       QStringLiteral("DEAL"), user, password, QStringLiteral("Russian"),
                                       QStringLiteral("test"));
