@@ -233,4 +233,26 @@ TEST_F(TTwoFirms, AnUnacknowledgedPhraseHangsUpAfterTheTimeOut)
     ASSERT_TRUE(PumpUntil([&] { return Smirnov.Incoming->State() == tsIsFinished; }, 5000));
 }
 
+TEST_F(TTwoFirms, ARefusedTradeRequestReachesItsActionAndNotTheManager)
+{
+    int errors = 0;
+    Petrov.Manager.OnError = [&](TKoviChatManager*) { ++errors; };
+    std::vector<QString> replies;
+    const auto action = [&](const TKoviChatFrame* frame, const EKoviChatManagerError* error) {
+        replies.push_back(frame ? QStringLiteral("ok") : error->Message());
+    };
+    Petrov.Manager.CancelTrade(7, action);
+    TKoviChatCounterparty cp;
+    cp.FirmID = "VOLGA";
+    Petrov.Manager.SendTrade(nullptr, 7, QDateTime::currentDateTime(), cp, trConfirmed, 0, action);
+    ASSERT_TRUE(PumpUntil([&] { return replies.size() == 2; }, 5000));
+    // This server keeps no trades: both are refused with its text and the command's name.
+    EXPECT_TRUE(replies[0].contains("cmCancelTrade")) << replies[0].toStdString();
+    EXPECT_TRUE(replies[1].contains("cmCaptureTrade")) << replies[1].toStdString();
+    EXPECT_EQ(errors, 0);
+    Petrov.Manager.CancelTrade(8, nullptr); // nobody to tell
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(errors, 0);
+}
+
 } // namespace
