@@ -233,6 +233,55 @@ TEST_F(TTwoFirms, AnUnacknowledgedPhraseHangsUpAfterTheTimeOut)
     ASSERT_TRUE(PumpUntil([&] { return Smirnov.Incoming->State() == tsIsFinished; }, 5000));
 }
 
+TEST_F(TTwoFirms, ACallToTheOwnFirmRingsAtTheColleagueAndSilentlyHere)
+{
+    TDealer kozlova; // SEVB, Petrov's colleague
+    ASSERT_TRUE(kozlova.LogOn(Server, "KOZLOVA", "kozlova-long-pass"));
+    auto talk = std::make_unique<TKoviChatTalk>(&Petrov.Manager, true);
+    talk->SetCpFirm(Petrov.Manager.FindFirm("SEVB"));
+    TKoviChatTalk* mine = talk.get();
+    Petrov.Manager.MakeCall(std::move(talk), 0);
+    ASSERT_TRUE(PumpUntil([&] { return kozlova.Incoming && Petrov.Manager.ActiveTalks().size() == 2; }, 5000))
+        << "his own ring is kept, unannounced";
+    EXPECT_FALSE(Petrov.Has("incoming"));
+    EXPECT_EQ(Petrov.Manager.GetActiveTalksCnt(true), 1) << "his own ring is never counted";
+
+    kozlova.Manager.AcceptTalk(kozlova.Incoming);
+    ASSERT_TRUE(PumpUntil([&] { return mine->State() == tsTalk && Petrov.Manager.ActiveTalks().size() == 1; }, 5000));
+    EXPECT_EQ(Petrov.Manager.ActiveTalks()[0].get(), mine);
+    EXPECT_FALSE(Petrov.Has("cancel"));
+    EXPECT_EQ(mine->CpUserID(), "KOZLOVA");
+}
+
+TEST_F(TTwoFirms, StoppingTheTalksRefusesRingsAndWithdrawsCalls)
+{
+    TKoviChatTalk* mine = Call();
+    ASSERT_NE(mine, nullptr);
+    TKoviChatTalk* theirs = Smirnov.Incoming;
+    Smirnov.Manager.StopTalks(true);
+    EXPECT_TRUE(Smirnov.Manager.IsDisconnecting());
+    EXPECT_EQ(theirs->State(), tsIsInterrupted);
+    ASSERT_TRUE(PumpUntil([&] { return Petrov.Has("reject") && Smirnov.Manager.ActiveTalks().empty(); }, 5000));
+
+    // While he disconnects, a new call no longer rings at him.
+    Smirnov.Incoming = nullptr;
+    auto again = std::make_unique<TKoviChatTalk>(&Petrov.Manager, true);
+    again->SetCpFirm(Petrov.Manager.FindFirm("VOLGA"));
+    TKoviChatTalk* second = again.get();
+    Petrov.Manager.MakeCall(std::move(again), 0);
+    ASSERT_TRUE(PumpUntil([&] { return second->CallID() > 0; }, 5000));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(Smirnov.Incoming, nullptr);
+    EXPECT_TRUE(Smirnov.Manager.ActiveTalks().empty());
+
+    Petrov.Manager.StopTalks(false);
+    EXPECT_EQ(second->State(), tsIsInterrupted);
+    ASSERT_TRUE(PumpUntil([&] { return second->State() == tsIsCancelled; }, 5000));
+    Smirnov.Manager.Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return Smirnov.Manager.IsDisconnected(); }, 5000));
+    EXPECT_FALSE(Smirnov.Manager.IsDisconnecting()) << "lowered once the connection is down";
+}
+
 TEST_F(TTwoFirms, ARefusedTradeRequestReachesItsActionAndNotTheManager)
 {
     int errors = 0;
