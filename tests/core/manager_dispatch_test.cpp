@@ -89,6 +89,65 @@ TEST_F(TDispatch, ARingThatStopsUnansweredEndsRejected)
     EXPECT_EQ(Manager.FinishedTalks().size(), 1u);
 }
 
+TEST_F(TDispatch, RingingCallsAreFoundNewestFirstAndStayWhileOffline)
+{
+    TKoviChatTalk* first = Ring(5);
+    TKoviChatTalk* second = Ring(6);
+    EXPECT_EQ(Manager.FindIncomingCall(0), second);
+    EXPECT_EQ(Manager.FindIncomingCall(1), first);
+    EXPECT_EQ(Manager.FindIncomingCall(2), nullptr);
+    EXPECT_EQ(Manager.FindIncomingCall(-1), nullptr);
+    EXPECT_EQ(Manager.GetActiveTalksCnt(false), 0);
+    EXPECT_EQ(Manager.GetActiveTalksCnt(true), 2);
+    Manager.StopTalk(first, true); // not connected: nothing
+    EXPECT_EQ(first->State(), tsCall);
+    EXPECT_EQ(Events, (std::vector<QString>{"incoming", "incoming"}));
+}
+
+TEST_F(TDispatch, AHangUpAfterBothConfirmedClosesTheDealFromTheirSide)
+{
+    struct TCase {
+        TConfirmationStatus Status;
+        bool Marked;
+    };
+    for (const TCase& c : {TCase{{ctWeAgreed, ctTheyAgreed}, true}, TCase{{ctWeAgreed}, false},
+                           TCase{{ctTheyAgreed}, false}, TCase{{ctWeAgreed, ctTheyAgreed, ctWePreConfirm}, false}}) {
+        TKoviChatTalk* talk = Ring(5);
+        ASSERT_NE(talk, nullptr);
+        talk->SetState(tsTalk);
+        talk->SetConfirmationStatus(c.Status);
+        const int before = talk->GetTalkItemsCount();
+        Feed(Frame(cmAsyncHangup, {}, 5));
+        EXPECT_EQ(talk->State(), tsIsFinished);
+        ASSERT_EQ(talk->GetTalkItemsCount(), before + (c.Marked ? 1 : 0));
+        if (c.Marked) {
+            TTalkItemType type;
+            QDateTime when;
+            talk->GetTalkItem(before, type, when);
+            EXPECT_EQ(type, titInConfirmFinMark);
+        }
+    }
+}
+
+TEST_F(TDispatch, TheHangUpReplyCancelsOnlyAWithdrawnCall)
+{
+    for (const TTalkState state : {tsIsInterrupted, tsTalk}) {
+        Events.clear();
+        auto owned = std::make_unique<TKoviChatTalk>(&Manager, true);
+        TKoviChatTalk* talk = owned.get();
+        Manager.MakeCall(std::move(owned), 0);
+        Feed(Frame(cmCall, {}, 40, talk->IntNum()));
+        EXPECT_EQ(talk->CallID(), 40);
+        talk->SetState(state);
+        Feed(Frame(cmHangup, {}, 40, talk->IntNum()));
+        const bool withdrawn = state == tsIsInterrupted;
+        EXPECT_EQ(talk->State(), withdrawn ? tsIsCancelled : tsIsFinished);
+        const std::vector<QString> expected = withdrawn ? std::vector<QString>{"cancel", "end"}
+                                                        : std::vector<QString>{"end"};
+        EXPECT_EQ(Events, expected);
+    }
+}
+
 TEST_F(TDispatch, MessagesForCallsNobodyPlacedRaiseAndLoseNoTalk)
 {
     TKoviChatTalk* talk = Ring(5);
