@@ -37,7 +37,8 @@ struct TDealer {
     }
     ~TDealer() { Manager.Disconnect(); }
 
-    bool LogOn(const TLocalServer& server, const QString& user, const QString& password)
+    // Connected, and with the firm list unless the session asks for nothing.
+    bool LogOn(const TLocalServer& server, const QString& user, const QString& password, bool withFirms = true)
     {
         TTransportTimings quick;
         quick.DiscoveryAttempts = 1;
@@ -46,7 +47,8 @@ struct TDealer {
         quick.IdleWait = 100;
         Manager.ChatClient()->SetTransportTimings(quick);
         Manager.DoConnect(QStringLiteral("127.0.0.1"), QString::number(server.UdpPort()), user, password);
-        return PumpUntil([&] { return Manager.IsConnected() && Manager.FirmsList().Count() > 0; }, 5000);
+        return PumpUntil([&] { return Manager.IsConnected() && (!withFirms || Manager.FirmsList().Count() > 0); },
+                         5000);
     }
     bool Has(const char* event) const
     {
@@ -280,6 +282,45 @@ TEST_F(TTwoFirms, StoppingTheTalksRefusesRingsAndWithdrawsCalls)
     Smirnov.Manager.Disconnect();
     ASSERT_TRUE(PumpUntil([&] { return Smirnov.Manager.IsDisconnected(); }, 5000));
     EXPECT_FALSE(Smirnov.Manager.IsDisconnecting()) << "lowered once the connection is down";
+}
+
+TEST(ManagerSessionData, AnExpiredPasswordStartsNoSessionUnlessTheDealerAccepts)
+{
+    TLocalServer server;
+    ASSERT_TRUE(server.Start());
+    for (const bool accept : {false, true}) {
+        TDealer kozlova; // her password has 0 days left
+        int proposed = -1;
+        kozlova.Manager.OnStartSession = [&](TKoviChatManager*, int days, bool& a) {
+            proposed = a ? 1 : 0;
+            EXPECT_EQ(days, 0);
+            a = accept;
+        };
+        QStringList config;
+        kozlova.Manager.OnConfigRead = [&](TKoviChatManager*, const QStringList* lines, const EKoviError* reason) {
+            EXPECT_EQ(reason, nullptr);
+            if (lines)
+                config = *lines;
+        };
+        ASSERT_TRUE(kozlova.LogOn(server, "KOZLOVA", "kozlova-long-pass", false));
+        EXPECT_EQ(proposed, 0);
+        if (accept) {
+            ASSERT_TRUE(PumpUntil([&] { return kozlova.Manager.IsInitialized(); }, 5000));
+            EXPECT_EQ(kozlova.Manager.FirmsList().Count(), 3);
+            EXPECT_FALSE(config.isEmpty());
+        } else {
+            PumpUntil([] { return false; }, 300);
+            EXPECT_FALSE(kozlova.Manager.IsInitialized());
+            EXPECT_EQ(kozlova.Manager.FirmsList().Count(), 0);
+        }
+
+        std::vector<int> emptied;
+        kozlova.Manager.OnStartItemsUpdate = [&](TKoviChatManager*, TKoviChatItemType, int n) { emptied.push_back(n); };
+        kozlova.Manager.Disconnect();
+        ASSERT_TRUE(PumpUntil([&] { return kozlova.Manager.IsDisconnected(); }, 5000));
+        EXPECT_EQ(emptied, std::vector<int>{0});
+        EXPECT_FALSE(kozlova.Manager.IsInitialized());
+    }
 }
 
 TEST_F(TTwoFirms, ARefusedTradeRequestReachesItsActionAndNotTheManager)
