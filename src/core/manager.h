@@ -11,6 +11,7 @@
 #include "core/trade.h"
 #include "diag/error.h"
 #include "protocol/data.h"
+#include "protocol/data_bodies_trades.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -156,6 +157,10 @@ public:
                    const TKoviChatCounterparty& aCounterparty, TKoviTradeStatus aStatus, int32_t aTalkID,
                    TTradeAction Action);
     void CancelTrade(int32_t aTradeNo, TTradeAction Action);
+    // The capture request SendTrade puts on the wire.
+    static TCMCaptureTrade CaptureTradeBody(const TKoviChatTicket* aTicket, int32_t aTradeNo,
+                                            const QDateTime& aTradeDate, const TKoviChatCounterparty& aCounterparty,
+                                            TKoviTradeStatus aStatus, int32_t aTalkID);
 
     // ---- incoming messages (the client's events; public for tests that feed frames)
     void HandleStateChanged(TKoviChatClient* Sender, TChatMarketState aState, const EKoviChatTransportError* Reason);

@@ -165,9 +165,10 @@ TKoviChatClient::TReplyAction TradeReply(TKoviChatManager::TTradeAction Action)
 
 } // namespace
 
-void TKoviChatManager::SendTrade(const TKoviChatTicket* aTicket, int32_t aTradeNo, const QDateTime& aTradeDate,
-                                 const TKoviChatCounterparty& aCounterparty, TKoviTradeStatus aStatus,
-                                 int32_t aTalkID, TTradeAction Action)
+TCMCaptureTrade TKoviChatManager::CaptureTradeBody(const TKoviChatTicket* aTicket, int32_t aTradeNo,
+                                                   const QDateTime& aTradeDate,
+                                                   const TKoviChatCounterparty& aCounterparty,
+                                                   TKoviTradeStatus aStatus, int32_t aTalkID)
 {
     TCMCaptureTrade body;
     body.TradeNo = aTradeNo;
@@ -191,7 +192,16 @@ void TKoviChatManager::SendTrade(const TKoviChatTicket* aTicket, int32_t aTradeN
         body.Ticket = aTicket->AsJson();
     }
     body.TalkNo = aTalkID;
-    fChatClient->Execute(cmCaptureTrade, body.Encode(), 0, TradeReply(std::move(Action)));
+    return body;
+}
+
+void TKoviChatManager::SendTrade(const TKoviChatTicket* aTicket, int32_t aTradeNo, const QDateTime& aTradeDate,
+                                 const TKoviChatCounterparty& aCounterparty, TKoviTradeStatus aStatus,
+                                 int32_t aTalkID, TTradeAction Action)
+{
+    fChatClient->Execute(cmCaptureTrade,
+                         CaptureTradeBody(aTicket, aTradeNo, aTradeDate, aCounterparty, aStatus, aTalkID).Encode(), 0,
+                         TradeReply(std::move(Action)));
 }
 
 void TKoviChatManager::CancelTrade(int32_t aTradeNo, TTradeAction Action)

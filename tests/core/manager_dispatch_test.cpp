@@ -281,4 +281,34 @@ TEST_F(TDispatch, TradesJoinTheirTalksAndTakeTheirTicketsFromTheirBodies)
     EXPECT_EQ(trade->Ticket()->DealType(), dtFX);
 }
 
+TEST(CaptureTradeBody, NamesEachPartyByIdElseByItsOtherFields)
+{
+    TKoviChatCounterparty both{"VOLGA", "VOLGACB", "Volga Credit Bank", "SMIRNOV", "Smirnov", "s@volga"};
+    const TCMCaptureTrade byID =
+        TKoviChatManager::CaptureTradeBody(nullptr, 7, QDateTime(QDate(2024, 3, 15), QTime(0, 0)), both, trConfirmed, 12);
+    EXPECT_EQ(byID.CpFirmID, "VOLGA");
+    EXPECT_EQ(byID.CpFirmCode, QString());
+    EXPECT_EQ(byID.CpFirmName, QString());
+    EXPECT_EQ(byID.CpUserID, "SMIRNOV");
+    EXPECT_EQ(byID.CpUserName, QString());
+    EXPECT_EQ(byID.Status, 'F');
+    EXPECT_EQ(byID.TalkNo, 12);
+    EXPECT_EQ(byID.Ticket, QString()) << "no ticket, no JSON";
+
+    TKoviChatCounterparty named{"", "VOLGACB", "Volga Credit Bank", "", "Smirnov", "s@volga"};
+    TKoviChatTicket ticket(false);
+    ticket.SetDealType(dtFX);
+    const TCMCaptureTrade byName = TKoviChatManager::CaptureTradeBody(&ticket, 7, QDateTime(), named, trOrderRejected, 0);
+    EXPECT_EQ(byName.CpFirmID, QString());
+    EXPECT_EQ(byName.CpFirmCode, "VOLGACB");
+    EXPECT_EQ(byName.CpFirmName, "Volga Credit Bank");
+    EXPECT_EQ(byName.CpUserName, "Smirnov");
+    EXPECT_EQ(byName.CpUserEmail, "s@volga");
+    EXPECT_EQ(byName.Status, 0) << "only E, F and C are sent";
+    EXPECT_EQ(byName.DealType, "FX");
+    EXPECT_FALSE(byName.Ticket.isEmpty());
+
+    EXPECT_EQ(TCMCancelTrade{7}.Encode(), QByteArray("\0\0\0\7", 4));
+}
+
 } // namespace
