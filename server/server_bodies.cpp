@@ -4,27 +4,6 @@
 
 #include <QCryptographicHash>
 
-QByteArray DiscoveryProbe()
-{
-    QByteArray probe("DalorDealing");
-    probe.append(char(2));
-    probe.append(char(0));
-    char version[4];
-    WriteBE16(version, kProtocolVersionMajor);
-    WriteBE16(version + 2, kProtocolVersionMinor);
-    probe.append(version, 4);
-    return probe;
-}
-
-QByteArray DiscoveryAnswer(quint16 tcpPort)
-{
-    QByteArray answer = DiscoveryProbe();
-    char port[2];
-    WriteBE16(port, int16_t(tcpPort));
-    answer.append(port, 2);
-    return answer;
-}
-
 std::optional<TLogonRequest> DecodeLogonRequest(const QByteArray& body)
 {
     if (const auto plain = DecodeBody<TCMLogonPlain>(body))

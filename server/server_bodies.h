@@ -1,5 +1,5 @@
 #pragma once
-// What the server adds to the shared bodies: the discovery datagrams, one view of the two logon
+// What the server adds to the shared bodies: one view of the two logon
 // forms, and the password checks. The bodies themselves are protocol/data_bodies.h.
 
 #include "protocol/data_bodies.h"
@@ -8,10 +8,6 @@
 #include <QString>
 
 #include <optional>
-
-// The UDP probe a client broadcasts to find the server, and the answer that carries the TCP port.
-QByteArray DiscoveryProbe();
-QByteArray DiscoveryAnswer(quint16 tcpPort);
 
 // A cmLogon request in either of its two forms.
 struct TLogonRequest {

@@ -2,6 +2,8 @@
 
 #include "protocol/ansi.h"
 
+#include <cstring>
+
 void TCMLogonPlain::WriteTo(char* p) const
 {
     WriteFixedText(p, 12, Market);
@@ -131,4 +133,23 @@ TCMFileTable TCMFileTable::ReadFrom(const char* p)
 {
     return {ReadBE32(p), ReadDateTime(p + 4), ReadFixedText(p + 12, 12), ReadFixedText(p + 24, 12),
             ReadFixedText(p + 36, 30), ReadFixedText(p + 66, 60), ReadFixedText(p + 126, 30)};
+}
+
+QByteArray DiscoveryProbe()
+{
+    QByteArray probe(kDiscoveryProbeSize, '\0');
+    std::memcpy(probe.data(), "DalorDealing", 12);
+    probe[12] = 2;
+    probe[13] = 0;
+    WriteBE16(probe.data() + 14, kProtocolVersionMajor);
+    WriteBE16(probe.data() + 16, kProtocolVersionMinor);
+    return probe;
+}
+
+QByteArray DiscoveryAnswer(quint16 tcpPort)
+{
+    QByteArray answer = DiscoveryProbe();
+    answer.resize(kDiscoveryAnswerSize);
+    WriteBE16(answer.data() + kDiscoveryProbeSize, int16_t(tcpPort));
+    return answer;
 }

@@ -15,6 +15,13 @@ constexpr int kPasswordDigestSize = 16;
 
 // ---- connection ------------------------------------------------------------------------------
 
+// The 18-byte UDP probe a client sends to find the server, and the 20-byte answer: the probe
+// repeated, then the server's TCP port (BE int16).
+constexpr int kDiscoveryProbeSize = 18;
+constexpr int kDiscoveryAnswerSize = 20;
+QByteArray DiscoveryProbe();
+QByteArray DiscoveryAnswer(quint16 tcpPort);
+
 // cmLogon request when no greeting (and so no salt) arrived.
 struct TCMLogonPlain {
     static constexpr int kSize = 38;

@@ -18,8 +18,6 @@ using namespace transport_errors;
 
 namespace {
 
-constexpr int kProbeSize = 18;
-constexpr int kAnswerSize = 20;
 constexpr int32_t kLogonRef = 1;
 constexpr int32_t kLogoffRef = 2;
 constexpr int32_t kHeartbeatRef = 4;
@@ -60,17 +58,6 @@ TKoviChatThread::~TKoviChatThread()
     wait();
 }
 
-QByteArray TKoviChatThread::DiscoveryProbe()
-{
-    QByteArray probe(kProbeSize, '\0');
-    std::memcpy(probe.data(), "DalorDealing", 12);
-    probe[12] = 2;
-    probe[13] = 0;
-    WriteBE16(probe.data() + 14, kProtocolVersionMajor);
-    WriteBE16(probe.data() + 16, kProtocolVersionMinor);
-    return probe;
-}
-
 bool TKoviChatThread::FindServer(QString& errorText)
 {
     fHost.clear();
@@ -85,13 +72,13 @@ bool TKoviChatThread::FindServer(QString& errorText)
         udp.SetTimeout(fTimings.DiscoveryWait);
         for (int attempt = 0; attempt < fTimings.DiscoveryAttempts; ++attempt) {
             for (const QString& address : addresses)
-                udp.SendTo(probe.constData(), kProbeSize, address, fService);
-            char answer[kAnswerSize];
+                udp.SendTo(probe.constData(), kDiscoveryProbeSize, address, fService);
+            char answer[kDiscoveryAnswerSize];
             sockaddr_in from{};
-            const int n = udp.RecvFrom(answer, kAnswerSize, from);
-            if (n == kAnswerSize && std::memcmp(answer, probe.constData(), kProbeSize) == 0) {
+            const int n = udp.RecvFrom(answer, kDiscoveryAnswerSize, from);
+            if (n == kDiscoveryAnswerSize && std::memcmp(answer, probe.constData(), kDiscoveryProbeSize) == 0) {
                 fHost = FormatIPv4(ntohl(from.sin_addr.s_addr));
-                fPort = QString::number(uint16_t(ReadBE16(answer + kProbeSize)));
+                fPort = QString::number(uint16_t(ReadBE16(answer + kDiscoveryProbeSize)));
                 return true;
             }
         }

@@ -38,8 +38,6 @@ public:
     void SetTimings(const TTransportTimings& timings) { fTimings = timings; }
     QString Host() const { return fHost; }
 
-    static QByteArray DiscoveryProbe();
-
 protected:
     // Finds the server: fHost and fPort from the UDP answer, else the first configured address
     // at fService. On failure `errorText` holds "\r\n<class>: <message>" of the cause, if any.
