@@ -151,6 +151,13 @@ public:
     // Moves the talk to the finished list with its final state.
     void EndTalk(TKoviChatTalk* aTalk);
 
+    // ---- the conversation (manager_conversation.cpp)
+    // Sends the talk's NotSentText as a phrase, with the word, as a confirmation or its revocation,
+    // or rings the bell; a changed ticket travels first. False when nothing was sent.
+    bool SendChatText(TKoviChatTalk* aTalk, TChatTextType aTextType);
+    // One talk command or acknowledgement from the counterparty's client.
+    void HandleTalkCommand(const QDateTime& aTime, char aLetter, const QString& aText, TKoviChatTalk* aTalk);
+
     // ---- trade requests; the reply goes to Action (frame or error, each only during the call)
     using TTradeAction = std::function<void(const TKoviChatFrame* aFrame, const EKoviChatManagerError* aError)>;
     void SendTrade(const TKoviChatTicket* aTicket, int32_t aTradeNo, const QDateTime& aTradeDate,
@@ -217,6 +224,11 @@ private:
     void RaiseError();
     TKoviChatTalk* TalkOrRaise(int32_t aValue, TTalkKey aKey) const;
     std::unique_ptr<TKoviChatTalk> TakeActiveTalk(TKoviChatTalk* aTalk);
+
+    void CheckAck(TKoviChatTalk* aTalk, char aLetter);
+    void AddItemAndAnnounce(TKoviChatTalk* aTalk, const QString& aText, TTalkItemType aType, const QDateTime& aTime);
+    void HandleCounterpartyCommand(const QDateTime& aTime, char aLetter, const QString& aText, TKoviChatTalk* aTalk);
+    void HandleAcknowledgement(const QDateTime& aTime, char aLetter, const QString& aText, TKoviChatTalk* aTalk);
 
     void HandleCallReply(const TKoviChatFrame& Frame);
     void HandleRingStart(const TKoviChatFrame& Frame);

@@ -190,7 +190,8 @@ void TKoviChatManager::HandlePickup(const TKoviChatFrame& Frame)
     talk->SetNewEventFlag(true);
     talk->SetCpParty(pickup.Dealer.UserID, pickup.Dealer.UserName, pickup.Dealer.EMail);
     talk->SetTalkID(pickup.TalkNo);
-    // The caller holds the word; passing it with any prepared ticket belongs to the conversation.
+    // The callee speaks first: the word leaves at once, behind any ticket prepared before the call.
+    SendChatText(talk, sifGiveWord);
     if (OnAcceptCall)
         OnAcceptCall(this, talk);
 }
@@ -221,8 +222,6 @@ void TKoviChatManager::HandleCallRefused(const TKoviChatFrame& Frame)
     EndTalk(talk);
 }
 
-// Until the conversation protocol takes them over, a phrase is shown and the other commands are
-// only acknowledged in the history of the talk.
 void TKoviChatManager::HandleAsyncMessage(const TKoviChatFrame& Frame)
 {
     if (!Frame.Success()) {
@@ -231,12 +230,7 @@ void TKoviChatManager::HandleAsyncMessage(const TKoviChatFrame& Frame)
     }
     TKoviChatTalk* talk = TalkOrRaise(Frame.Header.Address, tkCallID);
     const TCMAsyncMessage message = BodyOrRaise<TCMAsyncMessage>(Frame);
-    if (message.Cmd == 'm') {
-        talk->AddTalkItem(message.Text, titInText, message.TimeStamp);
-        if (OnNewTalkItem)
-            OnNewTalkItem(this, talk);
-        DoTalkChanged(talk, tnIncomingMsg);
-    }
+    HandleTalkCommand(message.TimeStamp, message.Cmd, message.Text, talk);
 }
 
 void TKoviChatManager::HandleTalks(const TKoviChatFrame& Frame)

@@ -256,6 +256,7 @@ bool TKoviChatTalk::WriteCommand(char TalkCmd, const QString& aText)
 
 void TKoviChatTalk::AddSendInfo(TTalkItemType aItemType)
 {
+    fSendInfListCreated = true;
     fSendInfList.push_back({aItemType, fChatManager->Now()});
 }
 

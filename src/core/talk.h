@@ -167,6 +167,10 @@ public:
     void SetTalkID(int32_t aTalkID) { fServerTalkID = aTalkID; }
     void SetFlags(TChatCallFlags aFlags) { fFlags = aFlags; }
     void SetHasWordField(bool aValue) { fHasWord = aValue; }
+    // The word as the conversation holds it, whatever the talk's state.
+    bool HasWordField() const { return fHasWord; }
+    // Without telling the counterparty (the word left with the ticket).
+    void SetTicketIsChangingField(bool aValue) { fTicketIsChanging = aValue; }
     void SetCanInterruptField(bool aValue) { fCanInterrupt = aValue; }
     void SetConfirmationStatus(TConfirmationStatus aStatus) { fConfirmationStatus = aStatus; }
     void SetTalkStart(const QDateTime& aTime) { fTalkStart = aTime; }
@@ -188,6 +192,8 @@ public:
 
     void AddSendInfo(TTalkItemType aItemType);
     void RemoveSendInfo(TTalkItemType aItemType);
+    // The local side has sent a phrase, the word, a confirmation, a revocation or the end here.
+    bool HasSentCommands() const { return fSendInfListCreated; }
     // Some command has waited ten seconds or more for its acknowledgement.
     bool HasSendTimedOut() const;
     static constexpr qint64 kSendTimeoutMs = 10000;
@@ -222,6 +228,7 @@ private:
 
     TKoviChatManager* fChatManager; // not owned
     std::vector<RSendInfo> fSendInfList;
+    bool fSendInfListCreated = false;
     int32_t fIntNum = -1;
     int32_t fServerTalkID = -1;
     TChatCallFlags fFlags = 0;

@@ -87,7 +87,9 @@ struct TTwoFirms : testing::Test {
         if (!mine)
             return nullptr;
         Smirnov.Manager.AcceptTalk(Smirnov.Incoming);
-        if (!PumpUntil([&] { return mine->State() == tsTalk && Smirnov.Incoming->TalkID() > 0; }, 5000))
+        // The caller passes the word at pickup; the talk is ready once that is acknowledged.
+        if (!PumpUntil([&] { return mine->State() == tsTalk && Smirnov.Incoming->TalkID() > 0 && mine->CanSendMsg(); },
+                       5000))
             return nullptr;
         return mine;
     }
@@ -178,10 +180,13 @@ TEST_F(TTwoFirms, AColleaguesTalkIsFinishedHereWithItsBody)
     EXPECT_EQ(seen->ThisUserID(), "PETROV");
     EXPECT_EQ(seen->CpUserID(), "SMIRNOV");
     EXPECT_FALSE(seen->IsMyTalk());
-    ASSERT_GE(seen->GetTalkItemsCount(), 1);
-    TTalkItemType type;
-    QDateTime when;
-    EXPECT_EQ(seen->GetTalkItem(0, type, when), "Hello from Petrov");
+    QStringList texts;
+    for (int i = 0; i < seen->GetTalkItemsCount(); ++i) {
+        TTalkItemType type;
+        QDateTime when;
+        texts << seen->GetTalkItem(i, type, when);
+    }
+    EXPECT_TRUE(texts.contains("Hello from Petrov")) << texts.join(u'|').toStdString();
 }
 
 TEST_F(TTwoFirms, AReconnectionRebuildsTheListsFromTheServer)
@@ -216,7 +221,8 @@ TEST_F(TTwoFirms, AnUnacknowledgedPhraseHangsUpAfterTheTimeOut)
 
     TKoviChatTalk* mine = Answered();
     ASSERT_NE(mine, nullptr);
-    // Nobody acknowledges yet on the other side: the phrase stays outstanding.
+    // The other side's client no longer answers: the phrase stays outstanding.
+    Smirnov.Manager.SetTalkMessageWriter([](char, const QString&, int32_t, int32_t) { return true; });
     mine->WriteCommand('m', "Are you there?");
     mine->AddSendInfo(titOutText);
     std::vector<QString> items;

@@ -75,7 +75,7 @@ TEST(HeadlessDealer, LogsOnAndOffWhenItsInputEnds)
     const QStringList sent = Matching(run.Lines, QStringLiteral("["));
     ASSERT_GE(sent.size(), 4);
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QString& l) {
-        return l.contains(QStringLiteral("] -> cmLogon(Len=105, Addr=0, Ref=$1) \"Version: 6.4, MarketID: DEAL, UserID: PETROV, PwdHash: <16 bytes>, Language: E, ClientID: KOVI Dealer "));
+        return l.contains(QStringLiteral("] -> cmLogon(Len=105, Addr=0, Ref=$1) \"Version: 6.4, MarketID: DEAL, UserID: PETROV, PwdHash: <16 bytes>, Language: E, ClientID: KoviDealer "));
     })) << sent.join(u'\n').toStdString();
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QString& l) {
         return l.contains(QStringLiteral("] <- cmAsyncHello(Len=8, Addr=0, Ref=$0): Ok \"<8 bytes salt>\""));

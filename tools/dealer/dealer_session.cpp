@@ -1,65 +1,202 @@
 #include "dealer/dealer_session.h"
 
 #include "dealer/event_line.h"
-#include "protocol/data_bodies.h"
+#include "dealer/robot.h"
+#include "dealer/talk_lines.h"
+#include "i18n/translate.h"
+#include "protocol/client.h"
 
 namespace {
 
 void PrintError(const QString& text) { TEventLine(QStringLiteral("error")).Add(QStringLiteral("text"), text).Print(); }
 
+QString YesNo(bool value) { return value ? QStringLiteral("Y") : QStringLiteral("N"); }
+
 } // namespace
 
 TDealerSession::TDealerSession(TDealerOptions options, QObject* parent)
-    : QObject(parent), fOptions(std::move(options))
+    : QObject(parent), fOptions(std::move(options)), fManager(this), fTalkCommands(fManager)
 {
-    fClient.SetTimeout(fOptions.Timeout);
-    fClient.OnStateChanged = [this](TKoviChatClient*, TChatMarketState state, const EKoviChatTransportError* reason) {
-        StateChanged(state, reason);
-    };
-    fClient.OnDataReceived = [this](TKoviChatClient*, const TKoviChatFrame& frame) { DataReceived(frame); };
+    fManager.SetDebugMode(fOptions.Debug);
+    fManager.ChatClient()->SetTimeout(fOptions.Timeout);
+    if (fOptions.Robot)
+        fRobot = std::make_unique<TDealerRobot>(fManager, fOptions.RobotIdleMs);
+    WatchClient();
+    WatchManager();
+    WatchTalks();
 }
 
-QString TDealerSession::UserAgent()
+TDealerSession::~TDealerSession() = default;
+
+// The manager handles the client's events; the dealer also shows every state and message.
+void TDealerSession::WatchClient()
 {
-    return QStringLiteral("%1 %2 %3").arg(QStringLiteral("KOVI Dealer"), QStringLiteral(KOVI_VERSION_STRING),
-                                          QStringLiteral("64-bit"));
+    TKoviChatClient* client = fManager.ChatClient();
+    auto managerState = client->OnStateChanged;
+    client->OnStateChanged = [this, managerState](TKoviChatClient* sender, TChatMarketState state,
+                                                  const EKoviChatTransportError* reason) {
+        StateChanged(state, reason);
+        managerState(sender, state, reason);
+        if (state != msDisconnected)
+            return;
+        fActive = false;
+        if (fQuitting)
+            Finish();
+    };
+    auto managerData = client->OnDataReceived;
+    client->OnDataReceived = [this, managerData](TKoviChatClient* sender, const TKoviChatFrame& frame) {
+        DataReceived(frame);
+        managerData(sender, frame);
+    };
+}
+
+void TDealerSession::WatchManager()
+{
+    fManager.OnConStateChanged = [](TKoviChatManager* m) {
+        TEventLine line(QStringLiteral("session"));
+        line.AddWord(m->IsConnected() ? QStringLiteral("connected") : QStringLiteral("disconnected"));
+        if (!m->LastErrMsg().isEmpty())
+            line.Add(QStringLiteral("reason"), m->LastErrMsg());
+        line.Print();
+    };
+    fManager.OnStartSession = [](TKoviChatManager*, int daysToExpire, bool& accept) {
+        accept = true;
+        TEventLine(QStringLiteral("password-expires")).Add(QStringLiteral("days"), daysToExpire).Print();
+    };
+    fManager.OnError = [](TKoviChatManager* m) { PrintError(m->LastErrMsg()); };
+    fManager.OnConfigRead = [](TKoviChatManager*, const QStringList* params, const EKoviError* reason) {
+        TEventLine line(QStringLiteral("config"));
+        if (params)
+            line.Add(QStringLiteral("lines"), params->size());
+        if (reason)
+            line.Add(QStringLiteral("error"), reason->Message());
+        line.Print();
+    };
+    fManager.OnStartItemsUpdate = [](TKoviChatManager*, TKoviChatItemType, int count) {
+        TEventLine(QStringLiteral("firms-update")).Add(QStringLiteral("count"), count).Print();
+    };
+    fManager.OnEndItemsUpdate = [](TKoviChatManager* m, TKoviChatItemType) {
+        TEventLine(QStringLiteral("firms")).Add(QStringLiteral("count"), m->FirmsList().Count()).Print();
+    };
+    fManager.OnSetFirmInfo = [](TKoviChatManager*, int index, TKoviChatFirm* firm) {
+        TEventLine(QStringLiteral("firm"))
+            .Add(QStringLiteral("index"), index)
+            .Add(QStringLiteral("id"), firm->FirmID())
+            .Add(QStringLiteral("code"), firm->FirmCode())
+            .Add(QStringLiteral("name"), firm->FirmName())
+            .Add(QStringLiteral("online"), YesNo(firm->Online()))
+            .Print();
+    };
+    fManager.OnSetFirmOnline = [](TKoviChatManager*, TKoviChatFirm* firm) {
+        TEventLine(QStringLiteral("online"))
+            .Add(QStringLiteral("firm"), firm->FirmCode())
+            .Add(QStringLiteral("online"), YesNo(firm->Online()))
+            .Print();
+    };
+    fManager.OnTradeChanged = [](TKoviChatManager*, TKoviChatTrade* trade) {
+        TEventLine(QStringLiteral("trade-changed")).Add(QStringLiteral("no"), trade->TradeNo()).Print();
+    };
+    fManager.OnAdminMessage = [](TKoviChatManager*, const QString& text) {
+        TEventLine(QStringLiteral("adminmsg")).Add(QStringLiteral("text"), text).Print();
+    };
+}
+
+void TDealerSession::WatchTalks()
+{
+    fManager.OnIncomingCall = [this](TKoviChatManager*, TKoviChatTalk* talk) {
+        TalkLine(QStringLiteral("incoming"), *talk)
+            .Add(QStringLiteral("firm"), talk->CpFirm() ? talk->CpFirm()->FirmCode() : QString())
+            .Add(QStringLiteral("user"), talk->CpUserID())
+            .Add(QStringLiteral("subject"), talk->Subject())
+            .Add(QStringLiteral("word"), talk->HardWord() ? QStringLiteral("hard") : QStringLiteral("soft"))
+            .Print();
+        if (fRobot)
+            fRobot->IncomingCall(talk);
+    };
+    fManager.OnOutgoingCall = [](TKoviChatManager*, TKoviChatTalk* talk) {
+        TalkLine(QStringLiteral("outgoing"), *talk)
+            .Add(QStringLiteral("firm"), talk->CpFirm() ? talk->CpFirm()->FirmCode() : QString())
+            .Add(QStringLiteral("subject"), talk->Subject())
+            .Print();
+    };
+    fManager.OnAcceptCall = [this](TKoviChatManager*, TKoviChatTalk* talk) {
+        fTalkCommands.SetCurrentTalk(talk);
+        TalkLine(QStringLiteral("accepted"), *talk).Add(QStringLiteral("user"), talk->CpUserID()).Print();
+    };
+    fManager.OnRejectCall = [](TKoviChatManager*, TKoviChatTalk* talk) {
+        TalkLine(QStringLiteral("rejected"), *talk).Print();
+    };
+    fManager.OnCancelCall = [](TKoviChatManager*, TKoviChatTalk* talk) {
+        TalkLine(QStringLiteral("cancelled"), *talk).Print();
+    };
+    fManager.OnCallEnd = [](TKoviChatManager*, TKoviChatTalk* talk) {
+        TalkLine(QStringLiteral("callend"), *talk).Print();
+    };
+    fManager.OnTalkChanged = [](TKoviChatManager*, TKoviChatTalk* talk, TTalkNotification why) {
+        TalkLine(QStringLiteral("changed"), *talk)
+            .Add(QStringLiteral("why"), TalkNotificationName(why))
+            .Add(QStringLiteral("word"), YesNo(talk->HasWord()))
+            .Add(QStringLiteral("confirmed"), ConfirmationText(talk->ConfirmationStatus()))
+            .Print();
+    };
+    fManager.OnNewTalkItem = [](TKoviChatManager*, TKoviChatTalk* talk) {
+        HistoryLine(*talk, talk->GetTalkItemsCount() - 1, QStringLiteral("item")).Print();
+    };
+    fManager.OnUpdateBlotterItem = [](TKoviChatManager*, TKoviChatTalk* talk) {
+        TalkLine(QStringLiteral("blotter"), *talk).Add(QStringLiteral("items"), talk->GetTalkItemsCount()).Print();
+    };
+    fManager.OnInterruptRejected = [](TKoviChatManager*, TKoviChatTalk* talk) {
+        TalkLine(QStringLiteral("interrupt-refused"), *talk).Print();
+    };
 }
 
 void TDealerSession::Connect()
 {
     fActive = true;
-    fClient.Connect(fOptions.Server, fOptions.Service, fOptions.Market, fOptions.User, fOptions.Password,
-                    fOptions.Language, UserAgent());
+    Translator().SetLanguage(fOptions.Language);
+    fManager.DoConnect(fOptions.Server, fOptions.Service, fOptions.User, fOptions.Password);
 }
 
 void TDealerSession::HandleCommand(const QString& line)
 {
-    const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty())
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty())
         return;
-    const QString verb = words.front().toLower();
-    if (verb == u"logoff") {
-        if (!fActive)
-            PrintError(QStringLiteral("not connected"));
-        fClient.Disconnect();
-    } else if (verb == u"quit") {
-        HandleEndOfInput();
-    } else if (!fActive && (verb == u"file" || verb == u"passwd")) {
-        PrintError(QStringLiteral("not connected"));
-    } else if (verb == u"file" && words.size() == 2) {
-        GetFile(words[1]);
-    } else if (verb == u"passwd" && words.size() == 3) {
-        ChangePassword(words[1], words[2]);
-    } else {
-        PrintError(QStringLiteral("unknown command: ") + line.trimmed());
+    const qsizetype blank = trimmed.indexOf(u' ');
+    const QString verb = trimmed.left(blank).toLower();
+    const QString rest = blank < 0 ? QString() : trimmed.mid(blank + 1);
+    const QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
+    try {
+        if (verb == u"logoff") {
+            Logoff();
+        } else if (verb == u"quit") {
+            HandleEndOfInput();
+        } else if (verb == u"file" && words.size() == 1) {
+            GetFile(words[0]);
+        } else if (verb == u"passwd" && words.size() == 2) {
+            ChangePassword(words[0], words[1]);
+        } else if (!fTalkCommands.Execute(verb, rest)) {
+            PrintError(QStringLiteral("unknown command: ") + trimmed);
+        }
+    } catch (const EDealerCommandError& e) {
+        PrintError(e.Message());
     }
+}
+
+void TDealerSession::Logoff()
+{
+    if (!fActive)
+        throw EDealerCommandError(QStringLiteral("not connected"));
+    if (fManager.IsConnected())
+        fManager.StopTalks(true);
+    fManager.Disconnect();
 }
 
 void TDealerSession::HandleEndOfInput()
 {
     fQuitting = true;
     if (fActive)
-        fClient.Disconnect();
+        Logoff();
     else
         Finish();
 }
@@ -73,11 +210,6 @@ void TDealerSession::StateChanged(TChatMarketState state, const EKoviChatTranspo
     line.Print();
     if (state == msConnected)
         PrintLogonData();
-    if (state != msDisconnected)
-        return;
-    fActive = false;
-    if (fQuitting)
-        Finish();
 }
 
 void TDealerSession::DataReceived(const TKoviChatFrame& frame)
@@ -91,34 +223,34 @@ void TDealerSession::DataReceived(const TKoviChatFrame& frame)
     if (!frame.Success())
         line.Add(QStringLiteral("text"), frame.ToString());
     line.Print();
-
     if (frame.MsgType() == cmAsyncAccMode) {
         TEventLine(QStringLiteral("accmode"))
-            .Add(QStringLiteral("mode"), QString(QChar::fromLatin1(AccessModeLetter(fClient.AccessMode()))))
+            .Add(QStringLiteral("mode"),
+                 QString(QChar::fromLatin1(AccessModeLetter(fManager.ChatClient()->AccessMode()))))
             .Print();
-    } else if (frame.MsgType() == cmAsyncAdminMsg) {
-        if (auto message = TCMAsyncAdminMsg::Decode(frame.Content.constData(), frame.Length()))
-            TEventLine(QStringLiteral("adminmsg")).Add(QStringLiteral("text"), message->Text).Print();
     }
 }
 
 void TDealerSession::PrintLogonData() const
 {
+    const TKoviChatClient& client = *fManager.ChatClient();
     TEventLine(QStringLiteral("logon"))
-        .Add(QStringLiteral("firm"), fClient.FirmID())
-        .Add(QStringLiteral("firmName"), fClient.FirmName())
-        .Add(QStringLiteral("user"), fClient.UserName())
-        .Add(QStringLiteral("accMode"), QString(QChar::fromLatin1(AccessModeLetter(fClient.AccessMode()))))
-        .Add(QStringLiteral("daysToExpire"), fClient.DaysToExpire())
-        .Add(QStringLiteral("language"), fClient.Language())
-        .Add(QStringLiteral("server"), fClient.ServerID())
-        .Add(QStringLiteral("testSystem"), fClient.TestSystem() ? QStringLiteral("Y") : QStringLiteral("N"))
+        .Add(QStringLiteral("firm"), client.FirmID())
+        .Add(QStringLiteral("firmName"), client.FirmName())
+        .Add(QStringLiteral("user"), client.UserName())
+        .Add(QStringLiteral("accMode"), QString(QChar::fromLatin1(AccessModeLetter(client.AccessMode()))))
+        .Add(QStringLiteral("daysToExpire"), client.DaysToExpire())
+        .Add(QStringLiteral("language"), client.Language())
+        .Add(QStringLiteral("server"), client.ServerID())
+        .Add(QStringLiteral("testSystem"), YesNo(client.TestSystem()))
         .Print();
 }
 
 void TDealerSession::GetFile(const QString& name)
 {
-    fClient.GetFile(name, -1, [](TKoviChatFile* file, const EKoviChatClientError* error) {
+    if (!fActive)
+        throw EDealerCommandError(QStringLiteral("not connected"));
+    fManager.ChatClient()->GetFile(name, -1, [](TKoviChatFile* file, const EKoviChatClientError* error) {
         if (error) {
             PrintError(error->Message());
             return;
@@ -133,7 +265,9 @@ void TDealerSession::GetFile(const QString& name)
 
 void TDealerSession::ChangePassword(const QString& oldPassword, const QString& newPassword)
 {
-    fClient.ChangePassword(oldPassword, newPassword, [](const QString& result, const EKoviChatClientError* error) {
+    if (!fActive)
+        throw EDealerCommandError(QStringLiteral("not connected"));
+    fManager.ChangePassword(oldPassword, newPassword, [](const QString& result, const EKoviError* error) {
         if (error)
             PrintError(error->Message());
         else

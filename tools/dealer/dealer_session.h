@@ -1,27 +1,33 @@
 #pragma once
-// The headless dealer's session: drives the client, turns its events into event lines and the
-// user's command lines into requests.
+// The headless dealer's session: drives the dealing core, prints a line for each of its events
+// and turns the user's command lines into requests.
 
-#include "protocol/client.h"
+#include "core/manager.h"
+#include "dealer/talk_commands.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
+
+class TDealerRobot;
 
 struct TDealerOptions {
     QString Server = QStringLiteral("127.0.0.1");
     QString Service = QStringLiteral("17010");
-    QString Market = QStringLiteral("DEAL");
     QString User;
     QString Password;
     QString Language = QStringLiteral("English");
     int Timeout = 30000; // ms for connects and reads
     bool Debug = false;
+    bool Robot = false;
+    int RobotIdleMs = 120000; // a robot ends a talk that stayed quiet this long
 };
 
 class TDealerSession : public QObject {
 public:
     explicit TDealerSession(TDealerOptions options, QObject* parent = nullptr);
+    ~TDealerSession() override;
 
     void Connect();
     void HandleCommand(const QString& line);
@@ -30,18 +36,24 @@ public:
     // Called once when the dealer is done: after "quit" or the end of input, once disconnected.
     std::function<void(int exitCode)> OnFinished;
 
-    static QString UserAgent();
+    TKoviChatManager& Manager() { return fManager; }
 
 private:
+    void WatchClient();
+    void WatchManager();
+    void WatchTalks();
     void StateChanged(TChatMarketState state, const EKoviChatTransportError* reason);
     void DataReceived(const TKoviChatFrame& frame);
     void PrintLogonData() const;
     void GetFile(const QString& name);
     void ChangePassword(const QString& oldPassword, const QString& newPassword);
+    void Logoff();
     void Finish();
 
     TDealerOptions fOptions;
-    TKoviChatClient fClient;
+    TKoviChatManager fManager;
+    TDealerTalkCommands fTalkCommands;
+    std::unique_ptr<TDealerRobot> fRobot;
     bool fActive = false; // a connection is being made, held or closed
     bool fQuitting = false;
     bool fFinished = false;

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Headless dealer: one event per line on standard output, commands from standard input "
-        "(logoff, quit). Add -debug to trace every message."));
+        "(see the README for the list). Add -debug to trace every message."));
     parser.addHelpOption();
     parser.addVersionOption();
     TDealerOptions options;
@@ -49,12 +49,16 @@ int main(int argc, char** argv)
                                      QStringLiteral("port"), options.Service);
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User ID."), QStringLiteral("id"));
     const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password."), QStringLiteral("password"));
-    const QCommandLineOption market(QStringLiteral("market"), QStringLiteral("Market ID."), QStringLiteral("id"), options.Market);
     const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("Interface language (English, Russian)."),
                                       QStringLiteral("name"), options.Language);
     const QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("Time limit of connects and reads, ms."),
                                      QStringLiteral("ms"), QString::number(options.Timeout));
-    parser.addOptions({server, service, user, password, market, language, timeout});
+    const QCommandLineOption robot(QStringLiteral("robot"),
+                                   QStringLiteral("Answer calls and negotiate as a practice counterparty."));
+    const QCommandLineOption robotIdle(QStringLiteral("robot-idle"),
+                                       QStringLiteral("Seconds of silence after which the robot ends a talk."),
+                                       QStringLiteral("s"), QString::number(options.RobotIdleMs / 1000));
+    parser.addOptions({server, service, user, password, language, timeout, robot, robotIdle});
     parser.process(args);
 
     if (!parser.isSet(user)) {
@@ -71,7 +75,14 @@ int main(int argc, char** argv)
     options.Service = parser.value(service);
     options.User = parser.value(user);
     options.Password = parser.value(password);
-    options.Market = parser.value(market);
+    bool idleOk = false;
+    const double idleSeconds = parser.value(robotIdle).toDouble(&idleOk);
+    if (!idleOk || idleSeconds <= 0 || idleSeconds > 86400) {
+        std::fprintf(stderr, "KoviDealer: --robot-idle must be a number of seconds between 0 and 86400\n");
+        return 2;
+    }
+    options.Robot = parser.isSet(robot);
+    options.RobotIdleMs = int(idleSeconds * 1000);
     options.Language = parser.value(language);
     options.Debug = debug;
 
