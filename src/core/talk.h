@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <deque>
@@ -214,6 +215,24 @@ public:
     // Replays a stored talk body into the history.
     void LoadTalkBody(const char* aBody, int aLength);
 
+    // ---- the read side: transcript and CSV export (talk_transcript.cpp)
+    // "counterparty [subject]"; the counterparty of an incoming talk names its dealer too.
+    QString GetDisplayName() const;
+    QString TalkIDAsString() const;
+    // Appends the plain-text transcript, one line per phrase line or event.
+    void GetTalkText(QStringList& Lines, TTalkDisplayOptions Options) const;
+    // Text characters of the subject and the shown items, which size the printout.
+    int GetChatChars(TTalkDisplayOptions aOptions) const;
+    // The time of the last confirmation once both sides agreed; null otherwise.
+    QDateTime GetConfirmationTimeStamp() const;
+    // "Call", "Talk", "Confirm", "Deal", "Withdraw", "Finish", "Reject" or empty.
+    QString StatusWord() const;
+    // Appends the header row (IncludeHeaders) and the data row of the talk and its ticket.
+    void SaveToCSV(QStringList& Lines, bool IncludeHeaders, bool IncludeText, TTalkDisplayOptions Options) const;
+    // The same rows as a UTF-8 file with a byte-order mark, replaced whole or left as it was;
+    // EKoviChatManagerError when it cannot be written.
+    void SaveToCSV(const QString& aCSVName, bool IncludeHeaders, bool IncludeText, TTalkDisplayOptions Options) const;
+
 private:
     struct TTalkItem {
         QString fText;
@@ -259,4 +278,9 @@ private:
     bool fNewEventFlag = false;
     std::vector<TKoviChatTrade*> fCapturedTrades; // not owned
     bool fProposeTrade = false;
+
+    // Lines cut at CR, LF and CR LF, as the transcript splits texts.
+    static QStringList SplitLines(const QString& aText);
+    // "%.Nd": the sign, then at least N digits.
+    static QString PaddedNumber(int32_t aValue, int aDigits);
 };
