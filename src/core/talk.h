@@ -215,7 +215,8 @@ public:
     // Replays a stored talk body into the history.
     void LoadTalkBody(const char* aBody, int aLength);
 
-    // ---- the read side: transcript and CSV export (talk_transcript.cpp)
+    // ---- the read side: transcript, CSV export, private comment (talk_transcript.cpp,
+    // talk_comment.cpp)
     // "counterparty [subject]"; the counterparty of an incoming talk names its dealer too.
     QString GetDisplayName() const;
     QString TalkIDAsString() const;
@@ -232,6 +233,13 @@ public:
     // The same rows as a UTF-8 file with a byte-order mark, replaced whole or left as it was;
     // EKoviChatManagerError when it cannot be written.
     void SaveToCSV(const QString& aCSVName, bool IncludeHeaders, bool IncludeText, TTalkDisplayOptions Options) const;
+    // The comment file of this talk; creates its folder.
+    QString CommentsFileName() const;
+    // Reads the private comment from its file once; a failure is noted in the comment itself.
+    void LoadPrivateComm();
+    // Writes the private comment to its file, replacing it whole; EKoviChatManagerError when it
+    // cannot be written, with the comment kept and the file as it was.
+    void SavePrivateComm();
 
 private:
     struct TTalkItem {
@@ -279,8 +287,18 @@ private:
     std::vector<TKoviChatTrade*> fCapturedTrades; // not owned
     bool fProposeTrade = false;
 
-    // Lines cut at CR, LF and CR LF, as the transcript splits texts.
+    // The comment file is locked while this talk may write it, so that a second program on the
+    // machine neither reads a comment it could overwrite nor writes over ours.
+    struct TCommentsLock;
+    struct TCommentsLockDeleter {
+        void operator()(TCommentsLock* aLock) const;
+    };
+    // False only when another program holds the lock.
+    bool LockCommentsFile(const QString& aFileName);
+    // Lines cut at CR, LF and CR LF, as the transcript and the comment file split texts.
     static QStringList SplitLines(const QString& aText);
     // "%.Nd": the sign, then at least N digits.
     static QString PaddedNumber(int32_t aValue, int aDigits);
+    std::unique_ptr<TCommentsLock, TCommentsLockDeleter> fCommentsLock;
+    bool fPrivateCommLoadTried = false;
 };
