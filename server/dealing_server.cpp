@@ -144,6 +144,8 @@ void TDealingServer::LogEvent(const QString& line)
 void TDealingServer::OnNewConnection()
 {
     while (QTcpSocket* socket = fTcp->nextPendingConnection()) {
+        // Talk messages are relayed one by one as they come; none may wait for Nagle's algorithm.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* session = new TServerSession(socket, ++fLastConnectionID, *this);
         session->setParent(this);
         fSessions.emplace(session->ConnectionID(), session);

@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -125,6 +126,15 @@ std::vector<in_addr> Resolve(const QString& addr)
 int NewSocket(int type)
 {
     return int(Sys(::socket(AF_INET, type | SOCK_CLOEXEC, 0)));
+}
+
+// Talk messages are small and each waits for the other side's answer: without this, Nagle's
+// algorithm holds a message back until the previous one is acknowledged, up to the peer's
+// delayed-acknowledgement time (40 ms and more per phrase).
+void SetNoDelay(int fd)
+{
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
 void SetBlocking(int fd, bool blocking)
@@ -289,6 +299,7 @@ void TZSocket::ConnectByName(const QString& addr, const QString& port, int maxCo
 
 int TZSocket::ConnectWithin(int maxConnectTime)
 {
+    SetNoDelay(FSocket);
     auto* sa = reinterpret_cast<sockaddr*>(&FSockAddr);
     if (maxConnectTime == 0) {
         for (;;) {
@@ -326,6 +337,7 @@ int TZSocket::ConnectWithin(int maxConnectTime)
 TZSocket* TZSocket::CreateConnected(int socket, const sockaddr_in& peer, int timeout)
 {
     auto* s = new TZSocket;
+    SetNoDelay(socket);
     s->FSocket = socket;
     s->FSockAddr = peer;
     s->FTimeout = timeout;

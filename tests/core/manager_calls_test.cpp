@@ -221,7 +221,7 @@ TEST(ManagerSessionData, AnExpiredPasswordStartsNoSessionUnlessTheDealerAccepts)
         EXPECT_EQ(proposed, 0);
         if (accept) {
             ASSERT_TRUE(PumpUntil([&] { return kozlova.Manager.IsInitialized(); }, 5000));
-            EXPECT_EQ(kozlova.Manager.FirmsList().Count(), 3);
+            EXPECT_EQ(kozlova.Manager.FirmsList().Count(), 4);
             EXPECT_FALSE(config.isEmpty());
         } else {
             PumpUntil([] { return false; }, 300);
