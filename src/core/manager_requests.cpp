@@ -1,6 +1,7 @@
 // The manager's requests: placing, answering, refusing and ending calls, and the talk look-ups.
 #include "core/manager.h"
 
+#include "diag/logging.h"
 #include "protocol/client.h"
 #include "protocol/data_bodies_talks.h"
 #include "protocol/data_bodies_trades.h"
@@ -131,9 +132,23 @@ void TKoviChatManager::Interrupt(TKoviChatTalk* aTalk)
 
 void TKoviChatManager::EndTalk(TKoviChatTalk* aTalk)
 {
+    const bool active = std::any_of(fActiveTalksList.begin(), fActiveTalksList.end(),
+                                    [aTalk](const std::unique_ptr<TKoviChatTalk>& t) { return t.get() == aTalk; });
+    if (!active)
+        return; // already ended: a late reply or a repeated hang-up
+    // A comment that cannot be written must not keep the talk running: the dealer learns why,
+    // the text stays in the talk's ticket, and the talk ends all the same.
+    try {
+        aTalk->SavePrivateComm();
+    } catch (const EKoviError& e) {
+        LogException(e);
+        fLastErrMsg = e.Message();
+        if (OnError)
+            OnError(this);
+    }
     std::unique_ptr<TKoviChatTalk> owned = TakeActiveTalk(aTalk);
     if (!owned)
-        return; // already ended: a late reply or a repeated hang-up
+        return;
     fFinishedTalksList.push_back(std::move(owned));
     const TTalkState state = aTalk->State();
     if (state == tsCall || state == tsIsInterrupted)

@@ -3,6 +3,9 @@
 // running, and the practice robot.
 #include "tools/dealer_process.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +80,23 @@ TEST_F(TTwoDealers, NegotiateFromTheCallToAConfirmedDeal)
         EXPECT_TRUE(history[i].contains("type=" + types[i])) << history[i].toStdString();
     Petrov.Send("talks");
     EXPECT_FALSE(Petrov.WaitFor("talk ", {"list=finished", "confirmed=we,they"}).isEmpty());
+
+    // The dealer's own note on the finished talk, and the talk exported.
+    Petrov.Send("comment Call back Smirnov on Monday");
+    const QString comment = Petrov.WaitFor("comment ");
+    const QString commentFile = comment.section(u'=', -1);
+    QFile note(commentFile);
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly)) << comment.toStdString();
+    EXPECT_EQ(note.readAll(), QByteArray("Call back Smirnov on Monday\r\n"));
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("talk.csv");
+    Petrov.Send("export " + csv);
+    ASSERT_FALSE(Petrov.WaitFor("exported ").isEmpty());
+    QFile exported(csv);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray rows = exported.readAll();
+    EXPECT_TRUE(rows.startsWith("\xEF\xBB\xBF" "CALLID;CALLDIR;CALLSTATUS;")) << rows.left(60).constData();
+    EXPECT_TRUE(rows.contains(";\"Out\";\"Deal\";")) << rows.constData();
     EXPECT_TRUE(Petrov.Quit());
     EXPECT_TRUE(Smirnov.Quit());
 }

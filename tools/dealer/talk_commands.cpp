@@ -286,11 +286,21 @@ void TDealerTalkCommands::EditTicket(const QStringList& args)
     TalkLine(QStringLiteral("ticket"), *talk).Add(QStringLiteral("json"), ticket.AsJson()).Print();
 }
 
+// Like leaving the comment field: the comment is written to its file at once.
 void TDealerTalkCommands::Comment(const QString& text)
 {
     TKoviChatTalk* talk = TalkArg({}, 0);
+    talk->LoadPrivateComm();
     talk->Ticket()->SetItemValue(tiPrivateCom, text);
-    TalkLine(QStringLiteral("comment"), *talk).Add(QStringLiteral("text"), text).Print();
+    try {
+        talk->SavePrivateComm();
+    } catch (const EKoviChatManagerError& e) {
+        Fail(QStringLiteral("the comment is kept but not saved: ") + e.Message());
+    }
+    TalkLine(QStringLiteral("comment"), *talk)
+        .Add(QStringLiteral("text"), text)
+        .Add(QStringLiteral("file"), talk->CommentsFileName())
+        .Print();
 }
 
 void TDealerTalkCommands::Export(const QString& fileName)
@@ -298,6 +308,11 @@ void TDealerTalkCommands::Export(const QString& fileName)
     if (fileName.isEmpty())
         Fail(QStringLiteral("usage: export FILE"));
     TKoviChatTalk* talk = TalkArg({}, 0);
+    try {
+        talk->SaveToCSV(fileName, true, true, TTalkDisplayOptions{tdoTimeStamps, tdoTickets});
+    } catch (const EKoviChatManagerError& e) {
+        Fail(e.Message());
+    }
     TalkLine(QStringLiteral("exported"), *talk).Add(QStringLiteral("file"), fileName).Print();
 }
 
