@@ -146,6 +146,19 @@ TEST_F(TTalking, EndingATalkEndsItOnBothSides)
     EXPECT_EQ(type, titInFinMark);
 }
 
+// A note the comment file cannot hold costs an error report, never the end of the talk.
+TEST_F(TTalking, ACommentThatCannotBeSavedDoesNotKeepTheTalkRunning)
+{
+    QString error;
+    Petrov.Manager.OnError = [&](TKoviChatManager* m) { error = m->LastErrMsg(); };
+    Mine->Ticket()->SetItemValue(tiPrivateCom, QStringLiteral("call back \U0001F600"));
+    Petrov.Manager.StopTalk(Mine, true);
+    ASSERT_TRUE(PumpUntil([&] { return Mine->State() == tsIsFinished; }, 5000));
+    EXPECT_TRUE(Petrov.Manager.ActiveTalks().empty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Mine->Ticket()->ItemValue(tiPrivateCom), QStringLiteral("call back \U0001F600"));
+}
+
 TEST(CurrencyBroker, AllAgreedPreConfirmsBothSidesAndATicketChangeClearsIt)
 {
     TLocalServer server;
