@@ -212,8 +212,17 @@ void TDealerSession::StateChanged(TChatMarketState state, const EKoviChatTranspo
         PrintLogonData();
 }
 
+// Every message as a line only with the trace on; the dealer's events say what matters.
 void TDealerSession::DataReceived(const TKoviChatFrame& frame)
 {
+    if (frame.MsgType() == cmAsyncAccMode) {
+        TEventLine(QStringLiteral("accmode"))
+            .Add(QStringLiteral("mode"),
+                 QString(QChar::fromLatin1(AccessModeLetter(fManager.ChatClient()->AccessMode()))))
+            .Print();
+    }
+    if (!fOptions.Debug)
+        return;
     TEventLine line(QStringLiteral("recv"));
     line.AddWord(CommandName(frame.MsgType()))
         .AddWord(frame.Success() ? QStringLiteral("ok") : QStringLiteral("failed"))
@@ -223,12 +232,6 @@ void TDealerSession::DataReceived(const TKoviChatFrame& frame)
     if (!frame.Success())
         line.Add(QStringLiteral("text"), frame.ToString());
     line.Print();
-    if (frame.MsgType() == cmAsyncAccMode) {
-        TEventLine(QStringLiteral("accmode"))
-            .Add(QStringLiteral("mode"),
-                 QString(QChar::fromLatin1(AccessModeLetter(fManager.ChatClient()->AccessMode()))))
-            .Print();
-    }
 }
 
 void TDealerSession::PrintLogonData() const
