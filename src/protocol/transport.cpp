@@ -253,8 +253,12 @@ void TKoviChatTransport::Logoff()
 {
     SetState(msDisconnecting);
     Write(cmLogoff, nullptr, 0, 0, kLogoffRef, -1);
-    while (SendQueued() >= 0) {
-    }
+    // Everything queued before the logoff leaves; what the main thread queues after it would reach
+    // a server that closes the connection once it answered the logoff, and fail the clean end.
+    int sent;
+    do
+        sent = SendQueued();
+    while (sent >= 0 && sent != cmLogoff);
     std::unique_ptr<TKoviChatFrame> reply;
     do
         reply = ReadFrame();
