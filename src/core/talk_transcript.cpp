@@ -3,11 +3,10 @@
 
 #include "core/talk.h"
 
+#include "core/csv_file.h"
 #include "core/firm.h"
 #include "core/manager.h"
 #include "ticket/ticket.h"
-
-#include <QSaveFile>
 
 #include <iterator>
 #include <limits>
@@ -80,13 +79,6 @@ bool CarriesPhrase(TTalkItemType aType)
     default:
         return false;
     }
-}
-
-// A null time is the zero date of the stored form, 30.12.1899 00:00:00.
-QString CsvTime(const QDateTime& aTime)
-{
-    return aTime.isValid() ? aTime.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
-                           : QStringLiteral("30.12.1899 00:00:00");
 }
 
 QString StampTime(const QDateTime& aTime)
@@ -219,7 +211,7 @@ void TKoviChatTalk::SaveToCSV(QStringList& Lines, bool IncludeHeaders, bool Incl
         "CALLTEXT;");
     QString data = cell(fServerTalkID < 0 ? QString() : TalkIDAsString()) %
                    cell(fCallDirection == dIncoming ? QStringLiteral("In") : QStringLiteral("Out")) %
-                   cell(StatusWord()) % cell(CsvTime(fTalkStart)) % cell(CsvTime(fTalkEnd)) % cell(fThisUserName) %
+                   cell(StatusWord()) % cell(CsvDateTime(fTalkStart)) % cell(CsvDateTime(fTalkEnd)) % cell(fThisUserName) %
                    cell(fThisUserEMail) % cell(fCpUserName) % cell(fCpUserEMail) %
                    cell(fCpFirm ? fCpFirm->ShortName() : QString()) % cell(fSubject) % cell(text);
     fTicket->SaveToCSV(headers, true);
@@ -234,10 +226,5 @@ void TKoviChatTalk::SaveToCSV(const QString& aCSVName, bool IncludeHeaders, bool
 {
     QStringList lines;
     SaveToCSV(lines, IncludeHeaders, IncludeText, Options);
-    QByteArray bytes("\xEF\xBB\xBF");
-    for (const QString& line : lines)
-        bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(aCSVName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EKoviChatManagerError(QStringLiteral("Cannot write file \"%1\". %2").arg(aCSVName, file.errorString()));
+    WriteCsvFile(aCSVName, lines);
 }

@@ -2,10 +2,12 @@
 // A trade captured from a talk, as the server lists it: who made it with whom, its status (the
 // exchange order's status for deals that become orders) and its ticket, which arrives separately.
 
+#include "core/talk.h"
 #include "ticket/ticket_codes.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
@@ -13,7 +15,6 @@
 #include <memory>
 
 class TKoviChatFirm;
-class TKoviChatTalk;
 class TKoviChatTicket;
 struct TCMTradeTable;
 
@@ -83,6 +84,12 @@ public:
     TKoviChatTalk* Talk() const { return fTalk; }
     TKoviChatTicket* Ticket() const { return fTicket.get(); }
     bool HasTicket() const { return fHasTicket; }
+
+    // Appends the header row (IncludeHeaders) and the data row of the trade and its ticket; with
+    // IncludeText the transcript of its talk (trade_csv.cpp).
+    void SaveToCSV(QStringList& Lines, bool IncludeHeaders, bool IncludeText, TTalkDisplayOptions Options) const;
+    // The same rows as a UTF-8 file with a byte-order mark, replaced whole or left as it was.
+    void SaveToCSV(const QString& aCSVName, bool IncludeHeaders, bool IncludeText, TTalkDisplayOptions Options) const;
 
 private:
     int32_t fTradeNo = 0;
