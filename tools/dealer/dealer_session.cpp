@@ -15,7 +15,7 @@ QString YesNo(bool value) { return value ? QStringLiteral("Y") : QStringLiteral(
 } // namespace
 
 TDealerSession::TDealerSession(TDealerOptions options, QObject* parent)
-    : QObject(parent), fOptions(std::move(options)), fManager(this), fTalkCommands(fManager)
+    : QObject(parent), fOptions(std::move(options)), fManager(this), fTalkCommands(fManager), fTradeCommands(fManager, fTalkCommands)
 {
     fManager.SetDebugMode(fOptions.Debug);
     fManager.ChatClient()->SetTimeout(fOptions.Timeout);
@@ -94,7 +94,7 @@ void TDealerSession::WatchManager()
             .Print();
     };
     fManager.OnTradeChanged = [](TKoviChatManager*, TKoviChatTrade* trade) {
-        TEventLine(QStringLiteral("trade-changed")).Add(QStringLiteral("no"), trade->TradeNo()).Print();
+        TDealerTradeCommands::PrintTrade(QStringLiteral("trade-changed"), *trade);
     };
     fManager.OnAdminMessage = [](TKoviChatManager*, const QString& text) {
         TEventLine(QStringLiteral("adminmsg")).Add(QStringLiteral("text"), text).Print();
@@ -175,7 +175,7 @@ void TDealerSession::HandleCommand(const QString& line)
             GetFile(words[0]);
         } else if (verb == u"passwd" && words.size() == 2) {
             ChangePassword(words[0], words[1]);
-        } else if (!fTalkCommands.Execute(verb, rest)) {
+        } else if (!fTalkCommands.Execute(verb, rest) && !fTradeCommands.Execute(verb, rest)) {
             PrintError(QStringLiteral("unknown command: ") + trimmed);
         }
     } catch (const EDealerCommandError& e) {

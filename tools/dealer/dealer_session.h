@@ -4,6 +4,7 @@
 
 #include "core/manager.h"
 #include "dealer/talk_commands.h"
+#include "dealer/trade_commands.h"
 
 #include <QObject>
 
@@ -53,6 +54,7 @@ private:
     TDealerOptions fOptions;
     TKoviChatManager fManager;
     TDealerTalkCommands fTalkCommands;
+    TDealerTradeCommands fTradeCommands;
     std::unique_ptr<TDealerRobot> fRobot;
     bool fActive = false; // a connection is being made, held or closed
     bool fQuitting = false;

@@ -24,6 +24,9 @@ public:
     // The talk later commands address without naming one.
     void SetCurrentTalk(const TKoviChatTalk* talk);
     TKoviChatTalk* CurrentTalk() const;
+    // A talk named by its local number, or by its server number written "ZU123"; without a name
+    // (args shorter than index + 1) the current talk. Raises when there is none.
+    TKoviChatTalk* TalkArg(const QStringList& args, int index) const;
 
 private:
     void Call(const QStringList& args);
@@ -38,9 +41,6 @@ private:
     void Export(const QString& fileName);
     void SendRaw(const QStringList& args);
 
-    // A talk named by its local number, or by its server number written "ZU123"; without a name
-    // the current talk. Raises when there is none.
-    TKoviChatTalk* TalkArg(const QStringList& args, int index) const;
     TKoviChatTalk* TalkNamed(const QString& name) const;
     // The current talk, which must be running and the dealer's own.
     TKoviChatTalk* RunningTalk() const;
