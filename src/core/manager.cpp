@@ -31,7 +31,7 @@ TKoviChatManager::~TKoviChatManager()
     fChatClient->OnStateChanged = nullptr;
     fChatClient->OnDataReceived = nullptr;
     fTradesList.clear();
-    fFinishedTalksList.clear();
+    ClearFinishedTalks();
     fActiveTalksList.clear();
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TKoviChatClient;
@@ -141,6 +142,8 @@ public:
     // Newest first among the active talks.
     TKoviChatTalk* FindTalk(int32_t aValue, TTalkKey aKey) const;
     TKoviChatTalk* FindFinishedTalk(int32_t aTalkID) const;
+    // A finished talk got another number: the look-up by number is rebuilt at its next use.
+    void FinishedTalkRenumbered() { fFinishedIndexStale = true; }
 
     // ---- talk requests
     // Takes the talk and places the call to its counterparty firm.
@@ -224,6 +227,10 @@ private:
     void RaiseError();
     TKoviChatTalk* TalkOrRaise(int32_t aValue, TTalkKey aKey) const;
     std::unique_ptr<TKoviChatTalk> TakeActiveTalk(TKoviChatTalk* aTalk);
+    void AddFinishedTalk(std::unique_ptr<TKoviChatTalk> aTalk);
+    void ClearFinishedTalks();
+    // The finished talks of a number, in list order.
+    const std::vector<TKoviChatTalk*>* FinishedTalksNumbered(int32_t aTalkID) const;
 
     void CheckAck(TKoviChatTalk* aTalk, char aLetter);
     void AddItemAndAnnounce(TKoviChatTalk* aTalk, const QString& aText, TTalkItemType aType, const QDateTime& aTime);
@@ -260,6 +267,10 @@ private:
     std::vector<int32_t> fQueredTradesBodyList;
     TTalkList fActiveTalksList;
     TTalkList fFinishedTalksList;
+    // The finished talks by number, so that lists of thousands of talks and trades are merged in
+    // linear time; rebuilt when a finished talk is renumbered.
+    mutable std::unordered_map<int32_t, std::vector<TKoviChatTalk*>> fFinishedByID;
+    mutable bool fFinishedIndexStale = false;
     TTradeList fTradesList;
     TKoviChatFirmList fFirmsList;
     TKoviChatFirmList fPendingFirms;

@@ -256,12 +256,14 @@ void TKoviChatManager::HandleTalks(const TKoviChatFrame& Frame)
             talk = FindFinishedTalk(id);
         if (!talk && caller != me && callee != me) {
             // An incoming call that ended here unanswered, then answered by a colleague.
-            for (auto it = fFinishedTalksList.rbegin(); it != fFinishedTalksList.rend(); ++it) {
-                TKoviChatTalk* t = it->get();
-                if (t->CallDirection() == dIncoming && t->TalkID() == 0 && t->CpUserID() == caller && t->CpFirm()
-                    && t->CpFirm()->FirmID() == rec.Firm1.FirmID) {
-                    talk = t;
-                    break;
+            if (const std::vector<TKoviChatTalk*>* unnumbered = FinishedTalksNumbered(0)) {
+                for (auto it = unnumbered->rbegin(); it != unnumbered->rend(); ++it) {
+                    TKoviChatTalk* t = *it;
+                    if (t->CallDirection() == dIncoming && t->CpUserID() == caller && t->CpFirm()
+                        && t->CpFirm()->FirmID() == rec.Firm1.FirmID) {
+                        talk = t;
+                        break;
+                    }
                 }
             }
         }
@@ -301,12 +303,6 @@ void TKoviChatManager::HandleTalks(const TKoviChatFrame& Frame)
         }
         auto owned = std::make_unique<TKoviChatTalk>(this, false);
         talk = owned.get();
-        const bool mine = caller == me || callee == me;
-        if (rec.Status == 'A' && mine) {
-            fActiveTalksList.push_back(std::move(owned));
-        } else {
-            fFinishedTalksList.push_back(std::move(owned));
-        }
         talk->SetIntNum(-1);
         talk->SetCallDirection(caller == me ? dOutgoing : rec.Firm2.FirmID == ThisFirmID() ? dIncoming : dOutgoing);
         talk->SetTalkID(id);
@@ -319,6 +315,11 @@ void TKoviChatManager::HandleTalks(const TKoviChatFrame& Frame)
         if (rec.EndDate.isValid())
             talk->SetTalkEnd(rec.EndDate);
         talk->SetState(stateOf(rec.Status));
+        // Listed once numbered, so the look-up by number takes it as it is.
+        if (rec.Status == 'A' && (caller == me || callee == me))
+            fActiveTalksList.push_back(std::move(owned));
+        else
+            AddFinishedTalk(std::move(owned));
         queryBody();
     }
     fTalksSeqNum = Frame.Header.Address;

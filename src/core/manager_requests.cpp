@@ -42,12 +42,37 @@ TKoviChatTalk* TKoviChatManager::FindTalk(int32_t aValue, TTalkKey aKey) const
     return nullptr;
 }
 
+const std::vector<TKoviChatTalk*>* TKoviChatManager::FinishedTalksNumbered(int32_t aTalkID) const
+{
+    if (fFinishedIndexStale) {
+        fFinishedByID.clear();
+        for (const auto& talk : fFinishedTalksList)
+            fFinishedByID[talk->TalkID()].push_back(talk.get());
+        fFinishedIndexStale = false;
+    }
+    const auto it = fFinishedByID.find(aTalkID);
+    return it == fFinishedByID.end() ? nullptr : &it->second;
+}
+
 TKoviChatTalk* TKoviChatManager::FindFinishedTalk(int32_t aTalkID) const
 {
-    for (const auto& talk : fFinishedTalksList)
-        if (talk->TalkID() == aTalkID)
-            return talk.get();
-    return nullptr;
+    const std::vector<TKoviChatTalk*>* talks = FinishedTalksNumbered(aTalkID);
+    return talks ? talks->front() : nullptr;
+}
+
+void TKoviChatManager::AddFinishedTalk(std::unique_ptr<TKoviChatTalk> aTalk)
+{
+    aTalk->SetInFinishedList(true);
+    if (!fFinishedIndexStale)
+        fFinishedByID[aTalk->TalkID()].push_back(aTalk.get());
+    fFinishedTalksList.push_back(std::move(aTalk));
+}
+
+void TKoviChatManager::ClearFinishedTalks()
+{
+    fFinishedTalksList.clear();
+    fFinishedByID.clear();
+    fFinishedIndexStale = false;
 }
 
 TKoviChatTalk* TKoviChatManager::TalkOrRaise(int32_t aValue, TTalkKey aKey) const
@@ -149,7 +174,7 @@ void TKoviChatManager::EndTalk(TKoviChatTalk* aTalk)
     std::unique_ptr<TKoviChatTalk> owned = TakeActiveTalk(aTalk);
     if (!owned)
         return;
-    fFinishedTalksList.push_back(std::move(owned));
+    AddFinishedTalk(std::move(owned));
     const TTalkState state = aTalk->State();
     if (state == tsCall || state == tsIsInterrupted)
         aTalk->SetState(aTalk->CallDirection() == dIncoming ? tsIsRejected : tsIsCancelled);

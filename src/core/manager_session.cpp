@@ -78,7 +78,7 @@ void TKoviChatManager::HandleStateChanged(TKoviChatClient*, TChatMarketState aSt
             OnConStateChanged(this);
         // Trades and talks point at firms: they go first.
         fTradesList.clear();
-        fFinishedTalksList.clear();
+        ClearFinishedTalks();
         fActiveTalksList.clear();
         fFirmsList.Clear();
         fPendingFirms.Clear();

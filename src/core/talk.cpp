@@ -254,6 +254,15 @@ bool TKoviChatTalk::WriteCommand(char TalkCmd, const QString& aText)
     return result;
 }
 
+void TKoviChatTalk::SetTalkID(int32_t aTalkID)
+{
+    if (aTalkID == fServerTalkID)
+        return;
+    fServerTalkID = aTalkID;
+    if (fInFinishedList && fChatManager)
+        fChatManager->FinishedTalkRenumbered();
+}
+
 void TKoviChatTalk::AddSendInfo(TTalkItemType aItemType)
 {
     fSendInfListCreated = true;

@@ -165,7 +165,10 @@ public:
     // party of an outgoing one; firms through the manager's FindOrAddFirm.
     void FillParties(const TCMTalkTable& aRecord);
     void SetCallDirection(TDirection aDirection) { fCallDirection = aDirection; }
-    void SetTalkID(int32_t aTalkID) { fServerTalkID = aTalkID; }
+    // Tells the manager when a finished talk is renumbered, so its look-up by number stays right.
+    void SetTalkID(int32_t aTalkID);
+    // Set by the manager while the talk is in its finished list.
+    void SetInFinishedList(bool aValue) { fInFinishedList = aValue; }
     void SetFlags(TChatCallFlags aFlags) { fFlags = aFlags; }
     void SetHasWordField(bool aValue) { fHasWord = aValue; }
     // The word as the conversation holds it, whatever the talk's state.
@@ -256,6 +259,7 @@ private:
     TKoviChatManager* fChatManager; // not owned
     std::vector<RSendInfo> fSendInfList;
     bool fSendInfListCreated = false;
+    bool fInFinishedList = false;
     int32_t fIntNum = -1;
     int32_t fServerTalkID = -1;
     TChatCallFlags fFlags = 0;

@@ -207,6 +207,23 @@ TEST_F(TDispatch, TheTalkListPlacesColleaguesTalksAndRepeatsNothing)
     EXPECT_EQ(Manager.FinishedTalks().size(), 3u);
 }
 
+// A call refused here keeps the number 0 until the list names the talk a colleague then held.
+TEST_F(TDispatch, ARefusedRingIsTakenUpAsTheColleaguesTalkAndFoundByItsNewNumber)
+{
+    TKoviChatTalk* ring = Ring(7);
+    ASSERT_NE(ring, nullptr);
+    TCMRefuseCallReply refused;
+    refused.TalkNo = 0;
+    Feed(Frame(cmRefuseCall, refused.Encode(), 7, ring->IntNum()));
+    ASSERT_EQ(Manager.FindFinishedTalk(0), ring);
+
+    Feed(Frame(cmTalks, NativeList(std::vector{Record(20, 'A', "SMIRNOV", "KOZLOVA")}), 3));
+    EXPECT_EQ(Manager.FinishedTalks().size(), 1u) << "no second talk for it";
+    EXPECT_EQ(Manager.FindFinishedTalk(20), ring);
+    EXPECT_EQ(Manager.FindFinishedTalk(0), nullptr);
+    EXPECT_EQ(Changes.back(), tnTalkRefine);
+}
+
 TEST_F(TDispatch, ImpossibleTalkListsAndBodiesCostNothing)
 {
     Feed(Frame(cmTalks, NativeList(std::vector{Record(10, 'A')}, 9), 4));
