@@ -351,3 +351,8 @@ void TKoviChatClient::DiscoverMarkets(const QString& serverIP, const QString& se
     fDiscovery->SetTimings(fTimings);
     fDiscovery->start();
 }
+
+qint64 TKoviChatClient::BytesReceived() const
+{
+    return fTransport ? fTransport->BytesReceived() : 0;
+}

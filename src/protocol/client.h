@@ -62,6 +62,8 @@ public:
     const QString& Host() const { return fHost; }
     const QString& MarketID() const { return fMarketID; }
     TChatMarketState State() const { return fState; }
+    // Bytes received on the wire by the current connection (0 without one).
+    qint64 BytesReceived() const;
     int Rights() const { return fRights; }
     int DaysToExpire() const { return fDaysToExpire; }
     const QString& FirmID() const { return fFirmID; }

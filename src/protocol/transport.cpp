@@ -317,6 +317,7 @@ std::unique_ptr<TKoviChatFrame> TKoviChatTransport::ReadFrame()
     CheckFrameLengths(header);
     QByteArray body(header.MsgLen, Qt::Uninitialized);
     fSocket->ReadBuffer(body.data(), header.MsgLen);
+    fBytesReceived += kHeaderSize + header.MsgLen;
     std::unique_ptr<TKoviChatFrame> frame = MakeFrame(header, std::move(body));
     if (fDebugMode)
         TraceReceived(*frame);

@@ -91,6 +91,8 @@ public:
     QString UserID() const { return fUserID; }
     bool DebugMode() const { return fDebugMode; }
     void SetDebugMode(bool on) { fDebugMode = on; }
+    // Bytes read from the socket so far, headers included: what the connection cost on the wire.
+    qint64 BytesReceived() const { return fBytesReceived; }
 
 protected:
     void run() override;
@@ -127,6 +129,7 @@ private:
     std::atomic<bool> fDebugMode;
     std::atomic<int> fHeartbeatTimeout = 10000;
     uint32_t fLastWriteTime = 0;
+    std::atomic<qint64> fBytesReceived = 0;
 };
 
 // Finds the server and asks it for its markets over a short-lived connection of its own.

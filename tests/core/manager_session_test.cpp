@@ -16,12 +16,7 @@ struct TLoggedOn : TTalkFixture {
     {
         if (!Server.Start())
             return false;
-        TTransportTimings quick;
-        quick.DiscoveryAttempts = 1;
-        quick.DiscoveryWait = 100;
-        quick.HelloWait = 300;
-        quick.IdleWait = 100;
-        Manager.ChatClient()->SetTransportTimings(quick);
+        Manager.ChatClient()->SetTransportTimings(QuickLocalTimings());
         // No session data: the firms stay the pending ones these cases add to.
         Manager.OnStartSession = [](TKoviChatManager*, int, bool& accept) { accept = false; };
         Manager.ChatClient()->Connect(QStringLiteral("127.0.0.1"), QString::number(Server.UdpPort()),

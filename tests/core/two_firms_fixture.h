@@ -40,12 +40,7 @@ struct TDealer {
     // Connected, and with the firm list unless the session asks for nothing.
     bool LogOn(const TLocalServer& server, const QString& user, const QString& password, bool withFirms = true)
     {
-        TTransportTimings quick;
-        quick.DiscoveryAttempts = 1;
-        quick.DiscoveryWait = 100;
-        quick.HelloWait = 300;
-        quick.IdleWait = 100;
-        Manager.ChatClient()->SetTransportTimings(quick);
+        Manager.ChatClient()->SetTransportTimings(QuickLocalTimings());
         Manager.DoConnect(QStringLiteral("127.0.0.1"), QString::number(server.UdpPort()), user, password);
         return PumpUntil([&] { return Manager.IsConnected() && (!withFirms || Manager.FirmsList().Count() > 0); },
                          5000);

@@ -25,12 +25,7 @@ struct TClientFixture {
 
     TClientFixture()
     {
-        TTransportTimings quick;
-        quick.DiscoveryAttempts = 1;
-        quick.DiscoveryWait = 100;
-        quick.HelloWait = 300;
-        quick.IdleWait = 100;
-        Client.SetTransportTimings(quick);
+        Client.SetTransportTimings(QuickLocalTimings());
         Client.OnStateChanged = [this](TKoviChatClient*, TChatMarketState s, const EKoviChatTransportError* r) {
             States.push_back(s);
             LastReason = r ? r->Message() : QString();

@@ -7,6 +7,7 @@
 //     ASSERT_TRUE(server.Start());
 //     socket.connectToHost(QHostAddress::LocalHost, server.TcpPort());
 
+#include "protocol/transport.h"
 #include "server/dealing_server.h"
 #include "server/server_config.h"
 
@@ -18,6 +19,18 @@
 #include <optional>
 
 class QThread;
+
+// Discovery and logon waits for a server on loopback: one probe, short waits, so a test that
+// fails to connect fails fast.
+inline TTransportTimings QuickLocalTimings()
+{
+    TTransportTimings quick;
+    quick.DiscoveryAttempts = 1;
+    quick.DiscoveryWait = 100;
+    quick.HelloWait = 300;
+    quick.IdleWait = 100;
+    return quick;
+}
 
 struct TLocalServerOptions {
     bool Hello = true;       // false: like --no-hello
