@@ -8,9 +8,13 @@
 #include <QTcpSocket>
 
 TServerSession::TServerSession(QTcpSocket* socket, int connectionID, TDealingServer& server)
-    : fServer(server), fSocket(socket), fConnectionID(connectionID)
+    : fServer(server), fSocket(socket), fConnectionID(connectionID),
+      fPaged([this](TChatMsgType type, const QByteArray& body, int32_t address,
+                    int32_t ref) { Send(BuildMessage(type, body, address, ref)); },
+             [this] { return fSocket->bytesToWrite(); })
 {
     fSocket->setParent(this);
+    connect(fSocket, &QTcpSocket::bytesWritten, this, [this] { fPaged.Pump(); });
     fPeer = fSocket->peerAddress().toString() + u':' + QString::number(fSocket->peerPort());
     connect(fSocket, &QTcpSocket::readyRead, this, &TServerSession::OnReadyRead);
     connect(fSocket, &QTcpSocket::disconnected, this, &TServerSession::OnDisconnected);
@@ -48,6 +52,12 @@ void TServerSession::SendAsync(TChatMsgType type, const QByteArray& body, int32_
     Send(BuildMessage(type, body, address, 0));
 }
 
+void TServerSession::ReplyInPages(const TKoviChatFrame& request, int32_t since, TPagedReplies::TSource source)
+{
+    if (!fClosing)
+        fPaged.Add(request.MsgType(), request.Header.Ref, since, std::move(source));
+}
+
 void TServerSession::Send(const QByteArray& message)
 {
     if (fClosing)
@@ -63,6 +73,7 @@ void TServerSession::Close()
         return;
     fClosing = true;
     fHelloTimer.stop();
+    fPaged.Clear();
     fSocket->disconnectFromHost();
 }
 
@@ -98,6 +109,7 @@ void TServerSession::OnDisconnected()
 {
     fClosing = true;
     fHelloTimer.stop();
+    fPaged.Clear();
     if (!fClosedSignalled) {
         fClosedSignalled = true;
         Q_EMIT Closed(this);

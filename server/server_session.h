@@ -3,6 +3,7 @@
 // to the handler registered for its command. Handlers answer through Reply/ReplyError and reach
 // the rest of the server (configuration, other sessions) through Server().
 
+#include "server/paged_replies.h"
 #include "server/server_config.h"
 
 #include "protocol/data.h"
@@ -50,6 +51,9 @@ public:
                int32_t address = 0);
     void ReplyError(const TKoviChatFrame& request, const QString& text);
     void SendAsync(TChatMsgType type, const QByteArray& body, int32_t address = 0);
+    // A list reply that may need several messages (see TPagedReplies); `since` is the sequence
+    // number the request carried.
+    void ReplyInPages(const TKoviChatFrame& request, int32_t since, TPagedReplies::TSource source);
 
     // Closes once everything written so far has left; nothing more is read.
     void Close();
@@ -87,4 +91,5 @@ private:
     bool fClosedSignalled = false;
     TDealerLogon fLogon;
     int fFailedLogons = 0;
+    TPagedReplies fPaged;
 };

@@ -59,8 +59,12 @@ void HandleTalks(TServerSession& session, const TKoviChatFrame& request)
         return;
     }
     const TTalkRegistry& talks = session.Server().Talks();
-    session.Reply(request, EncodeList(talks.ChangedAfter(request.Header.Address, session.Logon().Firm->ID)), cfOk,
-                  talks.SeqNum());
+    const QString firmID = session.Logon().Firm->ID;
+    session.ReplyInPages(request, request.Header.Address, [&talks, firmID](int32_t cursor) {
+        const TTalkRegistry::TListPage page =
+            talks.ChangedAfter(cursor, firmID, TPagedReplies::RecordsPerPage(TCMTalkTable::kSize));
+        return TPagedReplies::TPage{page.Body, page.Address, page.Last};
+    });
 }
 
 void HandleTalkBody(TServerSession& session, const TKoviChatFrame& request)

@@ -32,7 +32,7 @@ int TTalkRegistry::Add(const TTalkOpening& opening, char status, qint64 end)
     talk.Opening = opening;
     talk.Status = status;
     talk.End = end;
-    talk.ChangedAt = ++fSeqNum;
+    talk.ChangedAt = fChanges.Touch(no, 0);
     return no;
 }
 
@@ -70,7 +70,7 @@ bool TTalkRegistry::SetConfirmed(int no, bool byCaller, bool confirmed)
     if (flag == confirmed)
         return false;
     flag = confirmed;
-    talk->ChangedAt = ++fSeqNum;
+    talk->ChangedAt = fChanges.Touch(no, talk->ChangedAt);
     return true;
 }
 
@@ -81,7 +81,7 @@ bool TTalkRegistry::End(int no, qint64 time)
         return false;
     talk->Status = kFinished;
     talk->End = time;
-    talk->ChangedAt = ++fSeqNum;
+    talk->ChangedAt = fChanges.Touch(no, talk->ChangedAt);
     return true;
 }
 
@@ -108,15 +108,17 @@ TCMTalkTable TTalkRegistry::Record(int no) const
     return record;
 }
 
-std::vector<TCMTalkTable> TTalkRegistry::ChangedAfter(int seqNum, const QString& firmID) const
+TTalkRegistry::TListPage TTalkRegistry::ChangedAfter(int seqNum, const QString& firmID, int maxCount) const
 {
-    const bool everything = seqNum <= 0 || seqNum > fSeqNum;
+    const TChangeIndex::TPage page = fChanges.Page(seqNum, maxCount, [&](int no) {
+        const TTalk* talk = Find(no);
+        return talk && Concerns(*talk, firmID);
+    });
     std::vector<TCMTalkTable> records;
-    for (const auto& [no, talk] : fTalks) {
-        if ((everything || talk.ChangedAt > seqNum) && Concerns(talk, firmID))
-            records.push_back(Record(no));
-    }
-    return records;
+    records.reserve(page.Numbers.size());
+    for (const int no : page.Numbers)
+        records.push_back(Record(no));
+    return {EncodeList(records), page.Address, page.Last};
 }
 
 bool TTalkRegistry::Concerns(const TTalk& talk, const QString& firmID)

@@ -4,6 +4,7 @@
 // for what changed since the number he holds. Talks live as long as the server does: a dealer who
 // reconnects finds his talks and their bodies again. Nothing here knows about connections.
 
+#include "server/change_index.h"
 #include "server/server_config.h"
 
 #include "protocol/data_bodies.h"
@@ -53,7 +54,7 @@ public:
         int ChangedAt = 0;
     };
 
-    int SeqNum() const { return fSeqNum; }
+    int SeqNum() const { return fChanges.SeqNum(); }
 
     // A running talk of an answered call; returns its number (numbers start at 1).
     int Open(const TTalkOpening& opening);
@@ -73,9 +74,14 @@ public:
 
     // The list record: the caller is the first party, the called dealer the second.
     TCMTalkTable Record(int no) const;
-    // The talks of a firm (as either party) changed after `seqNum`, oldest number first. 0, and a
-    // number this registry never gave (a dealer holding the number of an earlier run), give all.
-    std::vector<TCMTalkTable> ChangedAfter(int seqNum, const QString& firmID) const;
+    // One page of the talks of a firm (as either party) changed after `seqNum`, in the order they
+    // changed, as a list body of at most `maxCount` records; see TChangeIndex::Page.
+    struct TListPage {
+        QByteArray Body;
+        int Address = 0;
+        bool Last = false;
+    };
+    TListPage ChangedAfter(int seqNum, const QString& firmID, int maxCount) const;
     // True when the firm is one of the talk's parties.
     static bool Concerns(const TTalk& talk, const QString& firmID);
 
@@ -91,5 +97,5 @@ private:
     TTalk* Get(int no);
 
     std::map<int, TTalk> fTalks; // by number
-    int fSeqNum = 0;
+    TChangeIndex fChanges;
 };

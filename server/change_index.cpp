@@ -1,0 +1,25 @@
+#include "server/change_index.h"
+
+int TChangeIndex::Touch(int no, int previous)
+{
+    if (previous > 0)
+        fByChange.erase(previous);
+    fByChange.emplace(++fSeqNum, no);
+    return fSeqNum;
+}
+
+TChangeIndex::TPage TChangeIndex::Page(int after, int maxCount, const std::function<bool(int no)>& wanted) const
+{
+    TPage page;
+    const int start = after <= 0 || after > fSeqNum ? 0 : after;
+    auto it = fByChange.upper_bound(start);
+    for (; it != fByChange.end() && int(page.Numbers.size()) < maxCount; ++it) {
+        if (wanted(it->second))
+            page.Numbers.push_back(it->second);
+        page.Address = it->first;
+    }
+    page.Last = it == fByChange.end();
+    if (page.Last)
+        page.Address = fSeqNum;
+    return page;
+}

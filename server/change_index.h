@@ -1,0 +1,31 @@
+#pragma once
+// A list's sequence number and which item changed at which number, so "what changed after N" is
+// found without walking the unchanged items, and a long answer can be cut into pages that each
+// say up to which number the dealer is now current.
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class TChangeIndex {
+public:
+    int SeqNum() const { return fSeqNum; }
+
+    // Moves the number on for item `no`, which last changed at `previous` (0: new); returns the
+    // new number, the item's new change mark.
+    int Touch(int no, int previous);
+
+    struct TPage {
+        std::vector<int> Numbers; // the items, in the order they changed
+        int Address = 0;          // the number the dealer holds once he has this page
+        bool Last = false;
+    };
+    // At most `maxCount` of the wanted items changed after `after`. An `after` of 0, or one this
+    // index never gave (a dealer holding the number of an earlier run), starts from the beginning.
+    // The last page carries the current number.
+    TPage Page(int after, int maxCount, const std::function<bool(int no)>& wanted) const;
+
+private:
+    std::map<int, int> fByChange; // change mark -> item number
+    int fSeqNum = 0;
+};
