@@ -1,7 +1,7 @@
 #pragma once
 // Which handler answers which command. Each command family registers its handlers in its own
 // unit (connection_commands.cpp, firm_commands.cpp, file_commands.cpp, account_commands.cpp,
-// call_commands.cpp, talk_commands.cpp, and later trades), so adding a command never touches the
+// call_commands.cpp, talk_commands.cpp, trade_commands.cpp), so adding a command never touches the
 // session or a central switch.
 
 #include "protocol/data.h"
@@ -40,3 +40,4 @@ void AddFileCommands(TCommandTable& table);
 void AddAccountCommands(TCommandTable& table);
 void AddCallCommands(TCommandTable& table);
 void AddTalkCommands(TCommandTable& table);
+void AddTradeCommands(TCommandTable& table);

@@ -3,6 +3,7 @@
 #include "server/call_commands.h"
 #include "server/server_bodies.h"
 #include "server/server_session.h"
+#include "server/trade_routing.h"
 
 #include <QDateTime>
 #include <QNetworkDatagram>
@@ -21,6 +22,7 @@ QString QuotedEventValue(const QString& value)
 TDealingServer::TDealingServer(TServerConfig config, TServerOptions options, QObject* parent)
     : QObject(parent), fConfig(std::move(config)), fOptions(std::move(options)), fFirmStatus(fConfig.Firms),
       fFiles(fConfig.Files.Folder, {fConfig.FilesMarketID(), fConfig.Files.FirmShortName, fConfig.Files.UserName}),
+      fOrders(new TOrderSystem(fConfig.OrderSystem, fTrades, [this](int tradeNo) { PushTradeChange(*this, tradeNo); }, this)),
       fProbe(DiscoveryProbe())
 {
     AddConnectionCommands(fCommands);
@@ -29,6 +31,7 @@ TDealingServer::TDealingServer(TServerConfig config, TServerOptions options, QOb
     AddAccountCommands(fCommands);
     AddCallCommands(fCommands);
     AddTalkCommands(fCommands);
+    AddTradeCommands(fCommands);
     // Seeded from the clock so that a restarted server does not hand out the ids of the last run.
     fLastSessionID = QDateTime::currentSecsSinceEpoch() << 20;
 }

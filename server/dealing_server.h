@@ -7,10 +7,12 @@
 #include "server/call_board.h"
 #include "server/command_table.h"
 #include "server/firm_status.h"
+#include "server/order_system.h"
 #include "server/password_store.h"
 #include "server/server_config.h"
 #include "server/server_files.h"
 #include "server/talk_registry.h"
+#include "server/trade_registry.h"
 
 #include "protocol/data.h"
 
@@ -59,6 +61,9 @@ public:
     TCallBoard& Calls() { return fCalls; }
     TTalkRegistry& Talks() { return fTalks; }
     const TTalkRegistry& Talks() const { return fTalks; }
+    TTradeRegistry& Trades() { return fTrades; }
+    const TTradeRegistry& Trades() const { return fTrades; }
+    TOrderSystem& Orders() { return *fOrders; }
 
     // Sets the mode that logon replies carry and tells every logged-on dealer; returns how many.
     int SetAccessMode(TAccessMode mode);
@@ -101,6 +106,8 @@ private:
     TPasswordStore fPasswords;
     TCallBoard fCalls;
     TTalkRegistry fTalks;
+    TTradeRegistry fTrades;
+    TOrderSystem* fOrders; // child
     QTcpServer* fTcp = nullptr;
     QUdpSocket* fUdp = nullptr;
     std::map<int, TServerSession*> fSessions; // by connection number

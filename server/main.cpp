@@ -6,6 +6,7 @@
 #include "diag/startup.h"
 #include "server/console_input.h"
 #include "server/dealing_server.h"
+#include "server/scale_seed.h"
 #include "server/server_config.h"
 #include "server/server_console.h"
 
@@ -72,8 +73,14 @@ int main(int argc, char** argv)
                                          QStringLiteral("FILE"));
     const QCommandLineOption noConsoleOption(QStringLiteral("no-console"),
                                              QStringLiteral("Do not read operator commands from standard input."));
+    const QCommandLineOption seedTalksOption(QStringLiteral("seed-talks"),
+                                             QStringLiteral("Start with N made-up finished talks (scale tests)."),
+                                             QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption seedTradesOption(QStringLiteral("seed-trades"),
+                                              QStringLiteral("Start with N made-up trades (scale tests)."),
+                                              QStringLiteral("N"), QStringLiteral("0"));
     parser.addOptions({configOption, tcpOption, udpOption, listenOption, noHelloOption, helloDelayOption, stateOption,
-                       noConsoleOption});
+                       noConsoleOption, seedTalksOption, seedTradesOption});
     parser.process(app);
 
     if (!parser.isSet(configOption))
@@ -89,6 +96,16 @@ int main(int argc, char** argv)
     options.HelloDelayMs = parser.value(helloDelayOption).toInt(&ok);
     if (!ok || options.HelloDelayMs < 0)
         Fail(QStringLiteral("--hello-delay must be a number of milliseconds, not \"%1\"").arg(parser.value(helloDelayOption)));
+
+    const auto countOption = [&](const QCommandLineOption& option) {
+        const int count = parser.value(option).toInt(&ok);
+        if (!ok || count < 0 || count > 10000000)
+            Fail(QStringLiteral("--%1 must be a number from 0 to 10000000, not \"%2\"")
+                     .arg(option.names().constFirst(), parser.value(option)));
+        return count;
+    };
+    const int seedTalks = countOption(seedTalksOption);
+    const int seedTrades = countOption(seedTradesOption);
 
     TServerConfig config;
     try {
@@ -107,6 +124,9 @@ int main(int argc, char** argv)
     if (!server.Start(&error))
         Fail(error);
     PrintLine(stdout, QStringLiteral("listening tcp=%1 udp=%2").arg(server.TcpPort()).arg(server.UdpPort()));
+    // Before the first connection is served: no dealer ever sees a half-seeded server.
+    if (seedTalks > 0 || seedTrades > 0)
+        SeedScaleData(server, seedTalks, seedTrades);
 
     if (!parser.isSet(noConsoleOption)) {
         // Run in the background of a terminal, the server must not be stopped for reading it;

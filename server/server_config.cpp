@@ -69,6 +69,17 @@ public:
         return v.toBool();
     }
 
+    // A non-negative amount, written as a JSON number.
+    double Amount(const QString& key, double fallback)
+    {
+        const QJsonValue v = Take(key);
+        if (v.isUndefined())
+            return fallback;
+        if (!v.isDouble() || v.toDouble() < 0)
+            Fail(QStringLiteral("\"%1\" must be a number not below 0").arg(key));
+        return v.toDouble();
+    }
+
     QJsonArray Array(const QString& key)
     {
         const QJsonValue v = Take(key);
@@ -210,6 +221,22 @@ TServerConfig TServerConfig::FromJson(const QByteArray& json, const QString& sou
         config.Files.UserName = r.Text(QStringLiteral("userName"), false);
         r.RejectUnknownKeys();
     }
+    if (const QJsonValue orders = root.Optional(QStringLiteral("orderSystem")); !orders.isUndefined()) {
+        TObjectReader r(orders, QStringLiteral("orderSystem"), source);
+        TOrderSystemConfig& o = config.OrderSystem;
+        o.PlaceDelayMs = r.Integer(QStringLiteral("placeDelayMs"), o.PlaceDelayMs);
+        o.MatchDelayMs = r.Integer(QStringLiteral("matchDelayMs"), o.MatchDelayMs);
+        o.WithdrawDelayMs = r.Integer(QStringLiteral("withdrawDelayMs"), o.WithdrawDelayMs);
+        o.LotSize = r.Amount(QStringLiteral("lotSize"), o.LotSize);
+        o.RejectAmountAbove = r.Amount(QStringLiteral("rejectAmountAbove"), o.RejectAmountAbove);
+        const QJsonArray currencies = r.Array(QStringLiteral("rejectCurrencies"));
+        for (qsizetype i = 0; i < currencies.size(); ++i) {
+            if (!currencies[i].isString() || currencies[i].toString().trimmed().isEmpty())
+                r.Fail(QStringLiteral("\"rejectCurrencies\"[%1] must be a currency code").arg(i));
+            o.RejectCurrencies.append(currencies[i].toString().trimmed().toUpper());
+        }
+        r.RejectUnknownKeys();
+    }
     root.RejectUnknownKeys();
 
     config.Validate(source);
@@ -269,6 +296,9 @@ void TServerConfig::Validate(const QString& source)
         CheckText(source, where, "firmShortName", Files.FirmShortName, 12, false);
         CheckText(source, where, "userName", Files.UserName, 30, false);
     }
+
+    if (OrderSystem.LotSize <= 0)
+        throw EServerConfigError(source + QStringLiteral(": orderSystem: \"lotSize\" must be above 0"));
 
     for (size_t i = 0; i < Users.size(); ++i) {
         if (!FindFirm(Users[i].FirmID))

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -30,6 +31,17 @@ struct TFilesConfig {
     QString MarketID;      // empty: the first market
     QString FirmShortName;
     QString UserName;
+};
+
+// The exchange's order system as this server plays it for confirmed deals with the currency
+// broker: how long each step takes and which orders it rejects. Tests set the delays near zero.
+struct TOrderSystemConfig {
+    int PlaceDelayMs = 500;     // confirmed trade -> order placed
+    int MatchDelayMs = 2000;    // order placed -> matched (or rejected)
+    int WithdrawDelayMs = 1000; // withdrawal requested -> withdrawn
+    double LotSize = 1000;      // currency units per lot of the matched quantity
+    double RejectAmountAbove = 0; // orders whose amount exceeds it are rejected; 0: no limit
+    QStringList RejectCurrencies; // orders in these currencies (either side of a pair) are rejected
 };
 
 struct TUserConfig {
@@ -55,6 +67,7 @@ public:
     std::vector<TFirmConfig> Firms;
     std::vector<TUserConfig> Users;
     TFilesConfig Files;
+    TOrderSystemConfig OrderSystem;
 
     // Parses and validates; `source` names the origin (a file name) in error messages, and a
     // relative files folder is taken from `baseFolder`.

@@ -254,3 +254,41 @@ TEST(ServerConfig, FilesFolderIsFoundNextToTheConfiguration)
         }
     }
 }
+
+TEST(ServerConfig, OrderSystemTimingsAndRejectionRule)
+{
+    const TServerConfig defaults = TServerConfig::FromJson(QJsonDocument(ValidConfig()).toJson(), QStringLiteral("test.json"));
+    EXPECT_EQ(defaults.OrderSystem.PlaceDelayMs, 500);
+    EXPECT_EQ(defaults.OrderSystem.MatchDelayMs, 2000);
+    EXPECT_EQ(defaults.OrderSystem.WithdrawDelayMs, 1000);
+    EXPECT_EQ(defaults.OrderSystem.LotSize, 1000);
+    EXPECT_EQ(defaults.OrderSystem.RejectAmountAbove, 0);
+    EXPECT_TRUE(defaults.OrderSystem.RejectCurrencies.isEmpty());
+
+    QJsonObject json = ValidConfig();
+    json[QStringLiteral("orderSystem")] = QJsonDocument::fromJson(R"({
+        "placeDelayMs": 0, "matchDelayMs": 10, "withdrawDelayMs": 20, "lotSize": 100000,
+        "rejectAmountAbove": 25000000.5, "rejectCurrencies": [ "try", " AMD " ] })").object();
+    const TServerConfig config = TServerConfig::FromJson(QJsonDocument(json).toJson(), QStringLiteral("test.json"));
+    EXPECT_EQ(config.OrderSystem.PlaceDelayMs, 0);
+    EXPECT_EQ(config.OrderSystem.MatchDelayMs, 10);
+    EXPECT_EQ(config.OrderSystem.WithdrawDelayMs, 20);
+    EXPECT_EQ(config.OrderSystem.LotSize, 100000);
+    EXPECT_EQ(config.OrderSystem.RejectAmountAbove, 25000000.5);
+    EXPECT_EQ(config.OrderSystem.RejectCurrencies, (QStringList{QStringLiteral("TRY"), QStringLiteral("AMD")}));
+
+    const std::map<const char*, const char*> errors = {
+        {R"({ "matchDelayMs": -1 })", "orderSystem: \"matchDelayMs\" must be a whole number"},
+        {R"({ "lotSize": 0 })", "orderSystem: \"lotSize\" must be above 0"},
+        {R"({ "rejectAmountAbove": "1e6" })", "orderSystem: \"rejectAmountAbove\" must be a number not below 0"},
+        {R"({ "rejectCurrencies": [ "" ] })", "orderSystem: \"rejectCurrencies\"[0] must be a currency code"},
+        {R"({ "rejectCurrency": [ "TRY" ] })", "orderSystem: unknown key \"rejectCurrency\""},
+    };
+    for (const auto& [orders, expected] : errors) {
+        SCOPED_TRACE(orders);
+        QJsonObject broken = ValidConfig();
+        broken[QStringLiteral("orderSystem")] = QJsonDocument::fromJson(orders).object();
+        const std::string error = LoadError(QJsonDocument(broken).toJson());
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+    }
+}

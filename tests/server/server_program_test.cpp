@@ -65,6 +65,47 @@ TEST(ServerProgram, PrintsTheChosenPortsThenOneLinePerEvent)
     process.waitForFinished(kWaitMs);
 }
 
+// The scale the client's tests and benchmarks need: the whole trade list of a firm arrives.
+TEST(ServerProgram, SeedsTalksAndTradesForScaleTests)
+{
+    QProcess process;
+    process.start(QStringLiteral(KOVI_SERVER_PROGRAM),
+                  {QStringLiteral("--config"), kSample, QStringLiteral("--tcp-port"), QStringLiteral("0"),
+                   QStringLiteral("--udp-port"), QStringLiteral("0"), QStringLiteral("--no-console"),
+                   QStringLiteral("--seed-talks"), QStringLiteral("20000"), QStringLiteral("--seed-trades"),
+                   QStringLiteral("100000")});
+    ASSERT_TRUE(process.waitForStarted(kWaitMs));
+    const QRegularExpressionMatch ports =
+        QRegularExpression(QStringLiteral("^listening tcp=(\\d+) udp=\\d+$")).match(ReadLine(process));
+    ASSERT_TRUE(ports.hasMatch()) << process.readAllStandardError().toStdString();
+    // Four changes a talk: opened, two confirmations, ended.
+    EXPECT_EQ(ReadLine(process), QStringLiteral("seeded talks=20000 trades=100000 talk-seq=80000 trade-seq=100000"));
+
+    TTestClient client;
+    ASSERT_TRUE(client.Connect(quint16(ports.captured(1).toUInt())));
+    const QString user = QStringLiteral("PETROV");
+    client.Send(cmLogon, HashedLogonBody(QStringLiteral("DEAL"), user, ClientDigest(client.ReadSalt(), QStringLiteral("petrov1"), user)), 1);
+    const auto logon = client.Read();
+    ASSERT_NE(logon, nullptr);
+    ASSERT_EQ(logon->Header.Flags, cfOk);
+    client.Send(cmTrades, QByteArray(8, '\0'), 46, 0);
+    int records = 0;
+    for (int32_t seq = 0; seq != 100000;) {
+        auto page = client.ReadSkipping(cmFirmStatus);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->MsgType(), cmTrades);
+        ASSERT_NO_THROW(ValidateFrame(*page));
+        seq = page->Header.Address;
+        records += ListRecCount(*page);
+    }
+    // Trades name the pairs of dealers of different firms in turn: those of PETROV's firm are
+    // a share of them, and the count is fixed for the sample's dealers.
+    EXPECT_GT(records, 10000);
+    EXPECT_LT(records, 100000);
+    process.kill();
+    process.waitForFinished(kWaitMs);
+}
+
 TEST(ServerProgram, StartErrorsExitWithCodeOneAndAReason)
 {
     QTcpServer busyTcp;
@@ -88,6 +129,8 @@ TEST(ServerProgram, StartErrorsExitWithCodeOneAndAReason)
          QStringLiteral("--listen must be an IP address")},
         {{QStringLiteral("--config"), kSample, QStringLiteral("--hello-delay=soon")},
          QStringLiteral("--hello-delay must be a number of milliseconds")},
+        {{QStringLiteral("--config"), kSample, QStringLiteral("--seed-trades"), QStringLiteral("-5")},
+         QStringLiteral("--seed-trades must be a number from 0 to 10000000, not \"-5\"")},
         {{QStringLiteral("--config"), kSample, QStringLiteral("--tcp-port"), tcp, QStringLiteral("--udp-port"), QStringLiteral("0")},
          QStringLiteral("cannot listen on TCP 127.0.0.1:") + tcp},
         {{QStringLiteral("--config"), kSample, QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--udp-port"), udp},
