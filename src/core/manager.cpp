@@ -98,10 +98,25 @@ TKoviChatFirm* TKoviChatManager::FindFirm(const QString& aFirmID) const
     return fFirmsList.Count() == 0 ? fPendingFirms.Find(aFirmID) : nullptr;
 }
 
+namespace {
+
+auto TradePosition(const TKoviChatManager::TTradeList& trades, int32_t aTradeNo)
+{
+    return std::lower_bound(trades.begin(), trades.end(), aTradeNo,
+                            [](const std::unique_ptr<TKoviChatTrade>& t, int32_t no) { return t->TradeNo() < no; });
+}
+
+} // namespace
+
+TKoviChatTrade* TKoviChatManager::FindTrade(int32_t aTradeNo) const
+{
+    const auto it = TradePosition(fTradesList, aTradeNo);
+    return it != fTradesList.end() && (*it)->TradeNo() == aTradeNo ? it->get() : nullptr;
+}
+
 TKoviChatTrade* TKoviChatManager::FindOrAddTrade(int32_t aTradeNo)
 {
-    auto it = std::lower_bound(fTradesList.begin(), fTradesList.end(), aTradeNo,
-                               [](const std::unique_ptr<TKoviChatTrade>& t, int32_t no) { return t->TradeNo() < no; });
+    const auto it = TradePosition(fTradesList, aTradeNo);
     if (it != fTradesList.end() && (*it)->TradeNo() == aTradeNo)
         return it->get();
     auto trade = std::make_unique<TKoviChatTrade>();

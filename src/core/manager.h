@@ -133,6 +133,8 @@ public:
     const TTradeList& Trades() const { return fTradesList; }
     // The trade of that number, inserted in order when new.
     TKoviChatTrade* FindOrAddTrade(int32_t aTradeNo);
+    // Binary search; null when the list lacks the number.
+    TKoviChatTrade* FindTrade(int32_t aTradeNo) const;
     // Active talks; a ringing incoming call counts only with CountIncoming and when it is not the
     // local dealer's own call to his firm.
     int GetActiveTalksCnt(bool CountIncoming) const;
@@ -222,6 +224,9 @@ private:
     void StopTimers();
     void StartBodyQuery();
     void QueryBodies();
+    // A body reply leaves room in the send queue: the next requests go at once instead of at the
+    // timer's next tick, still within the queue's limit.
+    void RefillBodyQuery();
     void StopBodyQuery();
     void ReportFrameError(const TKoviChatFrame& Frame);
     void RaiseError();

@@ -331,6 +331,7 @@ void TKoviChatManager::HandleTalkBody(const TKoviChatFrame& Frame)
         ReportFrameError(Frame);
         return;
     }
+    RefillBodyQuery();
     TKoviChatTalk* talk = FindTalk(Frame.Header.Address, tkTalkID);
     if (!talk)
         talk = FindFinishedTalk(Frame.Header.Address);
@@ -454,12 +455,10 @@ void TKoviChatManager::HandleTradeBody(const TKoviChatFrame& Frame)
         ReportFrameError(Frame);
         return;
     }
-    const int32_t tradeNo = Frame.Header.Address;
-    auto it = std::find_if(fTradesList.begin(), fTradesList.end(),
-                           [tradeNo](const std::unique_ptr<TKoviChatTrade>& t) { return t->TradeNo() == tradeNo; });
-    if (it == fTradesList.end())
+    RefillBodyQuery();
+    TKoviChatTrade* trade = FindTrade(Frame.Header.Address);
+    if (!trade)
         return;
-    TKoviChatTrade* trade = it->get();
     trade->Ticket()->SetAsJson(ansi::ToUnicode(Frame.Content));
     trade->SetHasTicket(true);
     if (OnTradeChanged)

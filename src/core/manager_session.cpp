@@ -200,6 +200,12 @@ void TKoviChatManager::QueryBodies()
         fQueryBodyThread->Terminate();
 }
 
+void TKoviChatManager::RefillBodyQuery()
+{
+    if (fQueryBodyThread && !fQueryBodyThread->Terminated() && !IsDisconnecting())
+        QueryBodies();
+}
+
 void TKoviChatManager::ReportFrameError(const TKoviChatFrame& Frame)
 {
     fLastErrMsg = QStringLiteral("%1 [%2]").arg(Frame.ToString(), CommandName(Frame.MsgType()));

@@ -349,8 +349,7 @@ void TKoviChatTransport::NotifyStateChanged(TChatMarketState state, std::unique_
     if (!fListener)
         return;
     auto payload = std::make_shared<std::unique_ptr<EKoviChatTransportError>>(std::move(reason));
-    QMetaObject::invokeMethod(this, [this, state, payload] { fListener->StateChanged(this, state, std::move(*payload)); },
-                              Qt::QueuedConnection);
+    fInbox.Post([this, state, payload] { fListener->StateChanged(this, state, std::move(*payload)); });
 }
 
 void TKoviChatTransport::NotifyDataReceived(std::unique_ptr<TKoviChatFrame> frame)
@@ -358,8 +357,7 @@ void TKoviChatTransport::NotifyDataReceived(std::unique_ptr<TKoviChatFrame> fram
     if (!fListener)
         return;
     auto payload = std::make_shared<std::unique_ptr<TKoviChatFrame>>(std::move(frame));
-    QMetaObject::invokeMethod(this, [this, payload] { fListener->DataReceived(this, std::move(*payload)); },
-                              Qt::QueuedConnection);
+    fInbox.Post([this, payload] { fListener->DataReceived(this, std::move(*payload)); });
 }
 
 void TKoviChatTransport::TraceSent(const QByteArray& message) const

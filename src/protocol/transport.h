@@ -6,6 +6,7 @@
 // through the Qt event loop; the worker never waits for it.
 
 #include "protocol/data.h"
+#include "protocol/main_thread_inbox.h"
 #include "protocol/frame_codec.h"
 #include "protocol/zsockets.h"
 
@@ -130,6 +131,8 @@ private:
     std::atomic<int> fHeartbeatTimeout = 10000;
     uint32_t fLastWriteTime = 0;
     std::atomic<qint64> fBytesReceived = 0;
+    // State changes and messages reach the listener through it, in order.
+    TMainThreadInbox fInbox{this};
 };
 
 // Finds the server and asks it for its markets over a short-lived connection of its own.

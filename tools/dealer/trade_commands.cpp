@@ -99,12 +99,10 @@ TKoviChatTrade* TDealerTradeCommands::TradeArg(const QStringList& args) const
     const int32_t no = args.isEmpty() ? 0 : args[0].toInt(&ok);
     if (!ok)
         Fail(QStringLiteral("usage: trade N"));
-    const auto& trades = fManager.Trades();
-    const auto it = std::lower_bound(trades.begin(), trades.end(), no,
-                                     [](const std::unique_ptr<TKoviChatTrade>& t, int32_t n) { return t->TradeNo() < n; });
-    if (it == trades.end() || (*it)->TradeNo() != no)
+    TKoviChatTrade* trade = fManager.FindTrade(no);
+    if (!trade)
         Fail(QStringLiteral("no trade %1").arg(no));
-    return it->get();
+    return trade;
 }
 
 // The trade's ticket as the ticket display shows it, one line per set item.

@@ -1,0 +1,46 @@
+#include "protocol/main_thread_inbox.h"
+
+#include <QElapsedTimer>
+
+void TMainThreadInbox::Post(std::function<void()> work)
+{
+    bool schedule = false;
+    {
+        std::lock_guard lock(fLock);
+        fItems.push_back(std::move(work));
+        schedule = !fDrainScheduled;
+        fDrainScheduled = true;
+    }
+    if (schedule)
+        ScheduleDrain();
+}
+
+// A posted call runs in the event loop's next pass over posted events, after the timers that
+// came due meanwhile.
+void TMainThreadInbox::ScheduleDrain()
+{
+    QMetaObject::invokeMethod(fContext, [this] { Drain(); }, Qt::QueuedConnection);
+}
+
+void TMainThreadInbox::Drain()
+{
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(fLock);
+            if (fItems.empty()) {
+                fDrainScheduled = false;
+                return;
+            }
+            if (slice.elapsed() >= fSliceMs) {
+                ScheduleDrain(); // the rest after the loop has breathed
+                return;
+            }
+            work = std::move(fItems.front());
+            fItems.pop_front();
+        }
+        work();
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Hands work from a worker thread to the main thread in order, and runs it there in slices: a
+// flood of messages (thousands of bodies after a logon) never holds the event loop longer than
+// one slice, so timers and windows get their turn in between.
+
+#include <QObject>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+class TMainThreadInbox {
+public:
+    // Work runs in the thread of `context` and is dropped with it.
+    explicit TMainThreadInbox(QObject* context, int sliceMs = 8) : fContext(context), fSliceMs(sliceMs) {}
+    TMainThreadInbox(const TMainThreadInbox&) = delete;
+    TMainThreadInbox& operator=(const TMainThreadInbox&) = delete;
+
+    // Any thread; never waits for the main thread.
+    void Post(std::function<void()> work);
+
+private:
+    void Drain();
+    void ScheduleDrain();
+
+    QObject* fContext;
+    int fSliceMs;
+    std::mutex fLock; // guards fItems and fDrainScheduled
+    std::deque<std::function<void()>> fItems;
+    bool fDrainScheduled = false;
+};

@@ -1,0 +1,52 @@
+// Work posted from a worker runs on the main thread in order, and a flood of it leaves the event
+// loop room for its timers between slices.
+#include "protocol/main_thread_inbox.h"
+#include "protocol/recording_listener.h"
+
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+TEST(MainThreadInbox, RunsAFloodInOrderAndLetsTimersIn)
+{
+    QObject context;
+    TMainThreadInbox inbox(&context, 5);
+    constexpr int kItems = 200;
+    std::vector<int> ran;
+    int ranWhenTimerFired = -1;
+    const Qt::HANDLE mainThread = QThread::currentThreadId();
+    bool offThread = false;
+
+    std::thread worker([&] {
+        for (int i = 0; i < kItems; ++i)
+            inbox.Post([&, i] {
+                offThread = offThread || QThread::currentThreadId() != mainThread;
+                ran.push_back(i);
+                QThread::usleep(1000); // a slow message
+            });
+    });
+    worker.join();
+    QTimer::singleShot(1, &context, [&] { ranWhenTimerFired = int(ran.size()); });
+
+    ASSERT_TRUE(PumpUntil([&] { return int(ran.size()) == kItems; }, 10000));
+    EXPECT_FALSE(offThread);
+    for (int i = 0; i < kItems; ++i)
+        ASSERT_EQ(ran[i], i);
+    EXPECT_GE(ranWhenTimerFired, 0);
+    EXPECT_LT(ranWhenTimerFired, kItems) << "the timer waited for the whole flood";
+}
+
+TEST(MainThreadInbox, WorkOfAContextThatIsGoneIsDropped)
+{
+    int ran = 0;
+    {
+        QObject context;
+        TMainThreadInbox inbox(&context);
+        inbox.Post([&] { ++ran; });
+    }
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(ran, 0);
+}
