@@ -1,0 +1,109 @@
+// Trades between two firms through the local server: a captured trade at both firms with each
+// side's ticket, and the exchange order of a deal with the currency broker, matched or withdrawn.
+#include "core/two_firms_fixture.h"
+#include "server/server_config.h"
+#include "ticket/ticket.h"
+
+namespace {
+
+std::unique_ptr<TKoviChatTicket> FxTicket(TSellBuy side, const QString& amount)
+{
+    auto ticket = std::make_unique<TKoviChatTicket>(false);
+    ticket->SetDealType(dtFX);
+    ticket->SetSellBuy(side);
+    ticket->SetItemValue(tiCurrency, "USD");
+    ticket->SetItemValue(tiSum1, amount);
+    ticket->SetItemValue(tiRate, "92.5");
+    return ticket;
+}
+
+// Captures a trade and waits for the server's answer; the trade number it was given.
+int32_t Capture(TKoviChatManager& manager, const TKoviChatTicket& ticket, const QString& cpFirm, const QString& cpUser)
+{
+    TKoviChatCounterparty cp;
+    cp.FirmID = cpFirm;
+    cp.UserID = cpUser;
+    int32_t tradeNo = -1;
+    QString error;
+    manager.SendTrade(&ticket, 0, QDateTime::currentDateTime(), cp, trConfirmed, 0,
+                      [&](const TKoviChatFrame* frame, const EKoviChatManagerError* e) {
+                          tradeNo = frame ? frame->Header.Address : 0;
+                          error = e ? e->Message() : QString();
+                      });
+    EXPECT_TRUE(PumpUntil([&] { return tradeNo >= 0; }, 5000));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return tradeNo;
+}
+
+bool HasTicketOf(const TKoviChatManager& manager, int32_t tradeNo)
+{
+    const TKoviChatTrade* trade = manager.FindTrade(tradeNo);
+    return trade && trade->HasTicket();
+}
+
+TEST_F(TTwoFirms, ACapturedTradeAppearsAtBothFirmsWithEachSidesTicket)
+{
+    const auto ticket = FxTicket(sbBuy, "1000000");
+    const int32_t no = Capture(Petrov.Manager, *ticket, "VOLGA", "SMIRNOV");
+    ASSERT_GT(no, 0);
+    ASSERT_TRUE(PumpUntil([&] { return HasTicketOf(Petrov.Manager, no) && HasTicketOf(Smirnov.Manager, no); }, 5000));
+
+    const TKoviChatTrade* mine = Petrov.Manager.FindTrade(no);
+    const TKoviChatTrade* theirs = Smirnov.Manager.FindTrade(no);
+    EXPECT_EQ(mine->Status(), trConfirmed);
+    EXPECT_EQ(mine->DealType(), dtFX);
+    EXPECT_EQ(mine->UserID(), "PETROV");
+    EXPECT_EQ(mine->CpFirm(), Petrov.Manager.FindFirm("VOLGA"));
+    EXPECT_EQ(mine->Ticket()->SellBuy(), sbBuy);
+    EXPECT_EQ(mine->Ticket()->ItemValue(tiRate), "92.5");
+    EXPECT_EQ(theirs->UserID(), "SMIRNOV") << "each firm sees its own dealer first";
+    EXPECT_EQ(theirs->CpFirm(), Smirnov.Manager.FindFirm("SEVB"));
+    EXPECT_EQ(theirs->Ticket()->SellBuy(), sbSell);
+}
+
+TServerConfig QuickOrderSystem()
+{
+    TServerConfig config = TServerConfig::FromFile(QStringLiteral(KOVI_SERVER_SAMPLE_CONFIG));
+    config.OrderSystem.PlaceDelayMs = 10;
+    config.OrderSystem.MatchDelayMs = 400;
+    config.OrderSystem.WithdrawDelayMs = 10;
+    return config;
+}
+
+TEST(BrokerOrders, ABrokerDealIsMatchedAndACancelledOneWithdrawn)
+{
+    TLocalServer server(QuickOrderSystem());
+    ASSERT_TRUE(server.Start());
+    TDealer petrov;
+    ASSERT_TRUE(petrov.LogOn(server, "PETROV", "petrov1"));
+    std::map<int32_t, std::vector<TKoviTradeStatus>> seen;
+    petrov.Manager.OnTradeChanged = [&](TKoviChatManager*, TKoviChatTrade* t) {
+        auto& statuses = seen[t->TradeNo()];
+        if (statuses.empty() || statuses.back() != t->Status())
+            statuses.push_back(t->Status());
+    };
+
+    const auto ticket = FxTicket(sbBuy, "2000000");
+    const int32_t matched = Capture(petrov.Manager, *ticket, "KOVI", "BROKER");
+    ASSERT_TRUE(PumpUntil([&] { return seen[matched].size() >= 3; }, 5000));
+    EXPECT_EQ(seen[matched], (std::vector<TKoviTradeStatus>{trConfirmed, trOrderPlaced, trMatched}));
+    const TKoviChatTrade* trade = petrov.Manager.FindTrade(matched);
+    EXPECT_GT(trade->OrderNo(), 0);
+    EXPECT_EQ(trade->MatchQty(), 2000);
+    EXPECT_FALSE(trade->StatusText().isEmpty());
+
+    const int32_t cancelled = Capture(petrov.Manager, *ticket, "KOVI", "BROKER");
+    ASSERT_TRUE(PumpUntil([&] { return !seen[cancelled].empty() && seen[cancelled].back() == trOrderPlaced; }, 5000));
+    QString cancelError = "pending";
+    petrov.Manager.CancelTrade(cancelled, [&](const TKoviChatFrame*, const EKoviChatManagerError* e) {
+        cancelError = e ? e->Message() : QString();
+    });
+    ASSERT_TRUE(PumpUntil([&] { return seen[cancelled].back() == trOrderWithdrawn; }, 5000));
+    EXPECT_TRUE(cancelError.isEmpty()) << cancelError.toStdString();
+    EXPECT_EQ(seen[cancelled], (std::vector<TKoviTradeStatus>{trConfirmed, trOrderPlaced, trWithdrawingOrder,
+                                                              trOrderWithdrawn}));
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(petrov.Manager.FindTrade(cancelled)->Status(), trOrderWithdrawn) << "the pending match is void";
+}
+
+} // namespace
