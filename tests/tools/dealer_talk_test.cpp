@@ -97,6 +97,28 @@ TEST_F(TTwoDealers, NegotiateFromTheCallToAConfirmedDeal)
     const QByteArray rows = exported.readAll();
     EXPECT_TRUE(rows.startsWith("\xEF\xBB\xBF" "CALLID;CALLDIR;CALLSTATUS;")) << rows.left(60).constData();
     EXPECT_TRUE(rows.contains(";\"Out\";\"Deal\";")) << rows.constData();
+
+    // The deal captured: a trade at both firms, each with its own side of the ticket.
+    Petrov.Send("capture");
+    const QString captured = Petrov.WaitFor("captured ");
+    ASSERT_FALSE(captured.isEmpty());
+    const QString no = captured.section(QStringLiteral("addr="), 1).section(u' ', 0, 0);
+    ASSERT_FALSE(Petrov.WaitFor("trade-changed ", {"status=Confirmed", "ticket=Y"}).isEmpty());
+    ASSERT_FALSE(Smirnov.WaitFor("trade-changed ", {"status=Confirmed", "cpfirm=SEVTORG"}).isEmpty());
+    Smirnov.Send("trade " + no);
+    EXPECT_FALSE(Smirnov.WaitFor("ticket-item ", {"item=SELL_BUY"}).isEmpty());
+    Petrov.Send("trades");
+    EXPECT_FALSE(Petrov.WaitFor("trades ", {"count=1"}).isEmpty());
+    Petrov.Send("cancel " + no);
+    EXPECT_FALSE(Petrov.WaitFor("error ").isEmpty()) << "no exchange order to withdraw";
+    const QString trades = dir.filePath("trades.csv");
+    Petrov.Send("export-trades " + trades);
+    ASSERT_FALSE(Petrov.WaitFor("exported-trades ", {"count=1"}).isEmpty());
+    QFile tradeRows(trades);
+    ASSERT_TRUE(tradeRows.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(tradeRows.readAll().startsWith("\xEF\xBB\xBF" "TRADENO;TRADESTATUS;"));
+    Petrov.Send("firms");
+    EXPECT_FALSE(Petrov.WaitFor("firm ", {"code=KOVI", "broker=Y"}).isEmpty());
     EXPECT_TRUE(Petrov.Quit());
     EXPECT_TRUE(Smirnov.Quit());
 }
