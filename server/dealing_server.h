@@ -28,8 +28,8 @@ class TServerSession;
 
 struct TServerOptions {
     QHostAddress ListenAddress{QHostAddress::LocalHost};
-    quint16 TcpPort = 17010; // 0 picks a free port
-    quint16 UdpPort = 17010;
+    quint16 TcpPort = 10100; // 0 picks a free port
+    quint16 UdpPort = 10100;
     bool Hello = true;       // greet with cmAsyncHello and a salt (enables the hashed logon)
     int HelloDelayMs = 100;  // grace period before the greeting, see TServerSession
 };

@@ -58,9 +58,9 @@ int main(int argc, char** argv)
     const QCommandLineOption configOption(QStringLiteral("config"),
                                           QStringLiteral("Markets, firms and users (JSON). Required."), QStringLiteral("FILE"));
     const QCommandLineOption tcpOption(QStringLiteral("tcp-port"), QStringLiteral("TCP port; 0 picks a free one."),
-                                       QStringLiteral("N"), QStringLiteral("17010"));
+                                       QStringLiteral("N"), QStringLiteral("10100"));
     const QCommandLineOption udpOption(QStringLiteral("udp-port"), QStringLiteral("UDP discovery port; 0 picks a free one."),
-                                       QStringLiteral("N"), QStringLiteral("17010"));
+                                       QStringLiteral("N"), QStringLiteral("10100"));
     const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
                                           QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption noHelloOption(QStringLiteral("no-hello"),

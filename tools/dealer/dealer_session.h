@@ -15,7 +15,7 @@ class TDealerRobot;
 
 struct TDealerOptions {
     QString Server = QStringLiteral("127.0.0.1");
-    QString Service = QStringLiteral("17010");
+    QString Service = QStringLiteral("10100");
     QString User;
     QString Password;
     QString Language = QStringLiteral("English");
