@@ -41,6 +41,18 @@ void TMainThreadInbox::Drain()
             work = std::move(fItems.front());
             fItems.pop_front();
         }
+        // Work that throws leaves to the application's handler of unhandled errors; the rest of
+        // the inbox must still run after it.
+        struct TResumeOnThrow {
+            TMainThreadInbox* Inbox;
+            bool Done = false;
+            ~TResumeOnThrow()
+            {
+                if (!Done)
+                    Inbox->ScheduleDrain();
+            }
+        } resume{this};
         work();
+        resume.Done = true;
     }
 }

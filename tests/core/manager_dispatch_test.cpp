@@ -298,6 +298,31 @@ TEST_F(TDispatch, TradesJoinTheirTalksAndTakeTheirTicketsFromTheirBodies)
     EXPECT_EQ(trade->Ticket()->DealType(), dtFX);
 }
 
+TEST_F(TDispatch, ImpossibleTradeRecordsAndBodiesLoseNoTrade)
+{
+    TCMTradeTable rec;
+    rec.TradeNo = 5;
+    rec.TalkNo = 99; // no such talk here
+    rec.Status = 'x';
+    rec.Firm.FirmID = "VOLGA";
+    TCMTradeTable again = rec;
+    again.Status = 'M';
+    Feed(Frame(cmTrades, NativeList(std::vector{rec, again}), 2));
+    ASSERT_EQ(Manager.Trades().size(), 1u) << "a repeated number updates the one trade";
+    TKoviChatTrade* trade = Manager.Trades()[0].get();
+    EXPECT_EQ(trade->Status(), trMatched);
+    EXPECT_EQ(trade->TalkID(), 99);
+    EXPECT_EQ(trade->Talk(), nullptr);
+
+    Feed(Frame(cmTrades, NativeList(std::vector{rec}), 3));
+    EXPECT_EQ(trade->Status(), trUnknown) << "a letter outside the table";
+    Feed(Frame(cmTradeBody, QByteArray("{not json"), 5));
+    EXPECT_TRUE(trade->HasTicket());
+    EXPECT_EQ(trade->Ticket()->DealType(), dtUnknown);
+    EXPECT_THROW(Feed(Frame(cmTradeBody, QByteArray("[1, 2]"), 5)), EInvalidCast);
+    EXPECT_EQ(Manager.Trades().size(), 1u);
+}
+
 TEST(CaptureTradeBody, NamesEachPartyByIdElseByItsOtherFields)
 {
     TKoviChatCounterparty both{"VOLGA", "VOLGACB", "Volga Credit Bank", "SMIRNOV", "Smirnov", "s@volga"};

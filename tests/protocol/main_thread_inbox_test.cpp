@@ -50,3 +50,21 @@ TEST(MainThreadInbox, WorkOfAContextThatIsGoneIsDropped)
     PumpUntil([] { return false; }, 50);
     EXPECT_EQ(ran, 0);
 }
+
+// A handler's error goes to the application's handler; the messages behind it are not stuck.
+TEST(MainThreadInbox, WorkBehindAFailedOneStillRuns)
+{
+    QObject context;
+    TMainThreadInbox inbox(&context);
+    bool ranAfter = false;
+    inbox.Post([] { throw std::runtime_error("bad message"); });
+    inbox.Post([&] { ranAfter = true; });
+    bool thrown = false;
+    try {
+        PumpUntil([&] { return ranAfter; }, 1000);
+    } catch (const std::runtime_error&) {
+        thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(PumpUntil([&] { return ranAfter; }, 1000));
+}

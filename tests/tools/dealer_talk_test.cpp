@@ -169,6 +169,8 @@ TEST_F(TTwoDealers, AProtocolErrorIsPrintedAndTheSessionGoesOn)
     EXPECT_TRUE(error.contains("Unexpected ACK received for Call ID")) << error.toStdString();
     Smirnov.Send("say still here");
     EXPECT_FALSE(Petrov.WaitFor("item ", {"text=\"still here\""}).isEmpty());
+    Petrov.Send("say and you hear me");
+    EXPECT_FALSE(Smirnov.WaitFor("item ", {"text=\"and you hear me\""}).isEmpty()) << "his client still reads";
 }
 
 TEST(PracticeRobot, AnswersNegotiatesAndConfirms)
