@@ -259,6 +259,9 @@ void TDealerTalkCommands::EditTicket(const QStringList& args)
         Fail(QStringLiteral("usage: ticket ITEM=VALUE ..."));
     if (talk->IsTicketReadOnly() || !talk->HasWord())
         Fail(QStringLiteral("the ticket cannot be edited now"));
+    // The counterparty learns that the ticket is being edited and may not take the word back
+    // until it leaves with the word or the confirmation.
+    talk->SetTicketIsChanging(true);
     TKoviChatTicket& ticket = *talk->Ticket();
     for (const QString& arg : args) {
         const qsizetype eq = arg.indexOf(u'=');
