@@ -251,7 +251,7 @@ TEST_F(TTwoFirms, ARefusedTradeRequestReachesItsActionAndNotTheManager)
     cp.FirmID = "VOLGA";
     Petrov.Manager.SendTrade(nullptr, 7, QDateTime::currentDateTime(), cp, trConfirmed, 0, action);
     ASSERT_TRUE(PumpUntil([&] { return replies.size() == 2; }, 5000));
-    // This server keeps no trades: both are refused with its text and the command's name.
+    // No trade 7 exists to cancel or update: both are refused with the server's text and the command's name.
     EXPECT_TRUE(replies[0].contains("cmCancelTrade")) << replies[0].toStdString();
     EXPECT_TRUE(replies[1].contains("cmCaptureTrade")) << replies[1].toStdString();
     EXPECT_EQ(errors, 0);
