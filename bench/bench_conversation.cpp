@@ -5,6 +5,7 @@
 // Then the replay of a stored talk body of 10,000 records and the transcript built from it.
 #include "diag/startup.h"
 #include "latency.h"
+#include "loopback.h"
 
 #include "core/manager.h"
 #include "protocol/client.h"
@@ -86,17 +87,6 @@ private:
     TKoviChatTalk* fTalk = nullptr;
     QEventLoop fLoop;
 };
-
-bool ReadExactly(int fd, char* b, int size)
-{
-    for (int got = 0; got < size;) {
-        const ssize_t r = ::read(fd, b + got, size_t(size - got));
-        if (r <= 0)
-            return false;
-        got += int(r);
-    }
-    return true;
-}
 
 int Connected(int listener, int* accepted)
 {

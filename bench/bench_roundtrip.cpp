@@ -5,6 +5,7 @@
 // by TCP and back -> main thread by eventfd), which has the same four thread wake-ups and no Qt.
 #include "diag/startup.h"
 #include "latency.h"
+#include "loopback.h"
 
 #include "protocol/transport.h"
 #include "support/local_server.h"
@@ -91,16 +92,7 @@ private:
     std::unique_ptr<TKoviChatTransport> fTransport;
 };
 
-bool ReadAll(int fd, char* b)
-{
-    for (int got = 0; got < kHeaderSize;) {
-        const ssize_t r = ::read(fd, b + got, size_t(kHeaderSize - got));
-        if (r <= 0)
-            return false;
-        got += int(r);
-    }
-    return true;
-}
+bool ReadAll(int fd, char* b) { return ReadExactly(fd, b, kHeaderSize); }
 
 // Two connected loopback sockets with an echo thread on the second.
 class TEchoPair {
