@@ -27,9 +27,13 @@ TKoviChatManager::~TKoviChatManager()
 {
     StopTimers();
     fQueryBodyThread.reset();
-    // A client still connected must not call back into a half-destroyed manager.
+    // A client still connected must not call back into a half-destroyed manager. It goes first,
+    // while the manager is whole: ending its connection runs the event loop, where work queued to
+    // the manager (a timer's tick, a reply's callback) may still arrive.
     fChatClient->OnStateChanged = nullptr;
     fChatClient->OnDataReceived = nullptr;
+    delete fChatClient;
+    fChatClient = nullptr;
     fTradesList.clear();
     ClearFinishedTalks();
     fActiveTalksList.clear();
@@ -37,7 +41,7 @@ TKoviChatManager::~TKoviChatManager()
 
 TChatMarketState TKoviChatManager::State() const
 {
-    return fChatClient->State();
+    return fChatClient ? fChatClient->State() : msDisconnected; // none while the manager is freed
 }
 
 bool TKoviChatManager::TestSystem() const

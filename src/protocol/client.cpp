@@ -239,6 +239,9 @@ void TKoviChatClient::StopTransport()
         ++fTransportWait;
         transport->Terminate();
         WaitDelivering(transport);
+        // A handler may have freed it meanwhile (deleteLater runs only in the outer loop).
+        if (fTransport.get() == transport)
+            transport->DeliverPending();
         --fTransportWait;
         // A handler run during the wait may have stopped it already, or started another.
         if (fTransportWait == 0 && fTransport.get() == transport)

@@ -1,6 +1,7 @@
 #include "protocol/main_thread_inbox.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 void TMainThreadInbox::Post(std::function<void()> work)
 {
@@ -15,6 +16,24 @@ void TMainThreadInbox::Post(std::function<void()> work)
         ScheduleDrain();
 }
 
+void TMainThreadInbox::Flush()
+{
+    const QPointer<QObject> alive(fContext);
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(fLock);
+            if (fItems.empty())
+                return;
+            work = std::move(fItems.front());
+            fItems.pop_front();
+        }
+        work();
+        if (!alive)
+            return;
+    }
+}
+
 // A posted call runs in the event loop's next pass over posted events, after the timers that
 // came due meanwhile.
 void TMainThreadInbox::ScheduleDrain()
@@ -24,6 +43,9 @@ void TMainThreadInbox::ScheduleDrain()
 
 void TMainThreadInbox::Drain()
 {
+    // Work may destroy the context, and this inbox with it (a client ending its connection from a
+    // notification, a manager freed while its session ends): nothing here is touched after that.
+    const QPointer<QObject> alive(fContext);
     QElapsedTimer slice;
     slice.start();
     for (;;) {
@@ -45,14 +67,17 @@ void TMainThreadInbox::Drain()
         // the inbox must still run after it.
         struct TResumeOnThrow {
             TMainThreadInbox* Inbox;
+            const QPointer<QObject>& Alive;
             bool Done = false;
             ~TResumeOnThrow()
             {
-                if (!Done)
+                if (!Done && Alive)
                     Inbox->ScheduleDrain();
             }
-        } resume{this};
+        } resume{this, alive};
         work();
         resume.Done = true;
+        if (!alive)
+            return;
     }
 }

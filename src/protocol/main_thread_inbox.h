@@ -18,6 +18,9 @@ public:
 
     // Any thread; never waits for the main thread.
     void Post(std::function<void()> work);
+    // Main thread: runs everything posted so far at once (the last notifications of a worker that
+    // has ended, before its owner goes on).
+    void Flush();
 
 private:
     void Drain();

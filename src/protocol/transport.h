@@ -92,6 +92,8 @@ public:
     QString UserID() const { return fUserID; }
     bool DebugMode() const { return fDebugMode; }
     void SetDebugMode(bool on) { fDebugMode = on; }
+    // Main thread: delivers at once the notifications still waiting (after the thread ended).
+    void DeliverPending() { fInbox.Flush(); }
     // Bytes read from the socket so far, headers included: what the connection cost on the wire.
     qint64 BytesReceived() const { return fBytesReceived; }
 

@@ -68,3 +68,17 @@ TEST(MainThreadInbox, WorkBehindAFailedOneStillRuns)
     EXPECT_TRUE(thrown);
     EXPECT_TRUE(PumpUntil([&] { return ranAfter; }, 1000));
 }
+
+// The last notification of a connection may free the connection and its inbox with it.
+TEST(MainThreadInbox, WorkMayDestroyTheInboxItRunsFrom)
+{
+    struct TOwner : QObject {
+        TMainThreadInbox Inbox{this};
+    };
+    auto* owner = new TOwner;
+    bool ranSecond = false;
+    owner->Inbox.Post([&] { delete owner; });
+    owner->Inbox.Post([&] { ranSecond = true; });
+    PumpUntil([] { return false; }, 50);
+    EXPECT_FALSE(ranSecond) << "dropped with its inbox";
+}
