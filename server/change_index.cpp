@@ -1,11 +1,13 @@
 #include "server/change_index.h"
 
-int TChangeIndex::Touch(int no, int previous)
+int TChangeIndex::Touch(int no)
 {
-    if (previous > 0)
-        fByChange.erase(previous);
-    fByChange.emplace(++fSeqNum, no);
-    return fSeqNum;
+    int& mark = fMarkOf[no];
+    if (mark > 0)
+        fByChange.erase(mark);
+    mark = ++fSeqNum;
+    fByChange.emplace(mark, no);
+    return mark;
 }
 
 TChangeIndex::TPage TChangeIndex::Page(int after, int maxCount, const std::function<bool(int no)>& wanted) const

@@ -5,15 +5,15 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 class TChangeIndex {
 public:
     int SeqNum() const { return fSeqNum; }
 
-    // Moves the number on for item `no`, which last changed at `previous` (0: new); returns the
-    // new number, the item's new change mark.
-    int Touch(int no, int previous);
+    // Moves the number on for item `no` (new or changed); returns the new number.
+    int Touch(int no);
 
     struct TPage {
         std::vector<int> Numbers; // the items, in the order they changed
@@ -26,6 +26,7 @@ public:
     TPage Page(int after, int maxCount, const std::function<bool(int no)>& wanted) const;
 
 private:
-    std::map<int, int> fByChange; // change mark -> item number
+    std::map<int, int> fByChange;          // change mark -> item number
+    std::unordered_map<int, int> fMarkOf; // item number -> its change mark
     int fSeqNum = 0;
 };

@@ -38,7 +38,6 @@ public:
     void Add(TChatMsgType type, int32_t ref, int32_t since, TSource source);
     // Sends pages while the connection has room; call again once it has drained.
     void Pump();
-    bool IsIdle() const { return fQueue.empty(); }
     void Clear() { fQueue.clear(); }
 
 private:

@@ -32,7 +32,7 @@ int TTalkRegistry::Add(const TTalkOpening& opening, char status, qint64 end)
     talk.Opening = opening;
     talk.Status = status;
     talk.End = end;
-    talk.ChangedAt = fChanges.Touch(no, 0);
+    fChanges.Touch(no);
     return no;
 }
 
@@ -70,7 +70,7 @@ bool TTalkRegistry::SetConfirmed(int no, bool byCaller, bool confirmed)
     if (flag == confirmed)
         return false;
     flag = confirmed;
-    talk->ChangedAt = fChanges.Touch(no, talk->ChangedAt);
+    fChanges.Touch(no);
     return true;
 }
 
@@ -81,7 +81,7 @@ bool TTalkRegistry::End(int no, qint64 time)
         return false;
     talk->Status = kFinished;
     talk->End = time;
-    talk->ChangedAt = fChanges.Touch(no, talk->ChangedAt);
+    fChanges.Touch(no);
     return true;
 }
 

@@ -51,7 +51,6 @@ public:
         bool CallerConfirmed = false;
         bool CalleeConfirmed = false;
         QByteArray Body; // stored records, see BodyRecord
-        int ChangedAt = 0;
     };
 
     int SeqNum() const { return fChanges.SeqNum(); }

@@ -157,7 +157,6 @@ void HandleCaptureTrade(TServerSession& session, const TKoviChatFrame& request)
         read.User = existing->User;
         read.Firm = existing->Firm;
         read.EntryDate = existing->EntryDate;
-        read.ChangedAt = existing->ChangedAt;
         *existing = std::move(read);
         server.Trades().Changed(no);
     } else {

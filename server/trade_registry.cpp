@@ -6,7 +6,7 @@ int TTradeRegistry::Add(TTrade trade)
 {
     const int no = fTrades.empty() ? 1 : fTrades.rbegin()->first + 1;
     trade.No = no;
-    trade.ChangedAt = fChanges.Touch(no, 0);
+    fChanges.Touch(no);
     fTrades.emplace(no, std::move(trade));
     return no;
 }
@@ -25,8 +25,8 @@ TTradeRegistry::TTrade* TTradeRegistry::Edit(int no)
 
 void TTradeRegistry::Changed(int no)
 {
-    if (TTrade* trade = Edit(no))
-        trade->ChangedAt = fChanges.Touch(no, trade->ChangedAt);
+    if (Find(no))
+        fChanges.Touch(no);
 }
 
 bool TTradeRegistry::Concerns(const TTrade& trade, const TFirmConfig* firm)

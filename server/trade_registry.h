@@ -45,11 +45,9 @@ public:
         qint64 MatchQty = 0;
         QString StatusText;
         QString Ticket;       // JSON as the capturing dealer sent it; empty for none
-        int ChangedAt = 0;
     };
 
     int SeqNum() const { return fChanges.SeqNum(); }
-    int Count() const { return int(fTrades.size()); }
 
     // Numbers the trade (from 1) and records it as changed; returns the number.
     int Add(TTrade trade);

@@ -35,6 +35,7 @@ bool TKoviChatManager::SendChatText(TKoviChatTalk* aTalk, TChatTextType aTextTyp
     char command = 0;
     QString text;
     bool withTicket = false;
+    TTalkItemType awaited = titNone; // the item its acknowledgement will write; none for a bell
     switch (aTextType) {
     case sifGiveWord:
     case sifConfirm: {
@@ -50,6 +51,7 @@ bool TKoviChatManager::SendChatText(TKoviChatTalk* aTalk, TChatTextType aTextTyp
             command = aTextType == sifGiveWord ? 'w' : 'c';
             text = talk.NotSentText();
         }
+        awaited = aTextType == sifGiveWord ? titOutGiveWord : titOutConfirmation;
         break;
     }
     case sifUnconfirm:
@@ -57,6 +59,7 @@ bool TKoviChatManager::SendChatText(TKoviChatTalk* aTalk, TChatTextType aTextTyp
             return false;
         command = 'u';
         text = talk.NotSentText();
+        awaited = titOutUnConfirmation;
         break;
     case sifBell:
         command = 'b';
@@ -64,6 +67,7 @@ bool TKoviChatManager::SendChatText(TKoviChatTalk* aTalk, TChatTextType aTextTyp
     default:
         command = 'm';
         text = talk.NotSentText();
+        awaited = titOutText;
         break;
     }
 
@@ -79,13 +83,8 @@ bool TKoviChatManager::SendChatText(TKoviChatTalk* aTalk, TChatTextType aTextTyp
     } else if (aTextType == sifUnconfirm) {
         DoTalkChanged(aTalk, tnNone);
     }
-    switch (aTextType) {
-    case sifGiveWord: talk.AddSendInfo(titOutGiveWord); break;
-    case sifConfirm: talk.AddSendInfo(titOutConfirmation); break;
-    case sifUnconfirm: talk.AddSendInfo(titOutUnConfirmation); break;
-    case sifBell: break;
-    default: talk.AddSendInfo(titOutText); break;
-    }
+    if (awaited != titNone)
+        talk.AddSendInfo(awaited);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "core/talk.h"
 #include "diag/debug_console.h"
 #include "ticket/ticket.h"
+#include "ticket/ticket_values.h"
 
 #include <QStringList>
 
@@ -15,18 +16,6 @@ namespace {
 const QChar kGroupSeparator(3);
 const QChar kFieldSeparator(4);
 const QString kLineBreak = QStringLiteral("\r\n");
-
-// Leading and trailing characters up to the blank removed, control characters included.
-QString TrimControls(const QString& s)
-{
-    qsizetype first = 0;
-    qsizetype last = s.size();
-    while (first < last && s.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && s.at(last - 1).unicode() <= 32)
-        --last;
-    return s.mid(first, last - first);
-}
 
 QString Group(QStringView tag, const QString& oldValue, const QString& newValue)
 {
@@ -82,12 +71,12 @@ QString TKoviChatTalk::ApplyTicketChange(const QString& aText)
     QStringList lines;
     const QStringList groups = aText.isEmpty() ? QStringList() : aText.split(kGroupSeparator);
     for (const QString& rawGroup : groups) {
-        const QString group = TrimControls(rawGroup);
+        const QString group = TrimBlanks(rawGroup);
         QStringList fields = group.split(kFieldSeparator);
         if (fields.size() > 5)
             throw EKoviChatManagerError(QStringLiteral("Invalid ticket - %1").arg(group));
         for (QString& f : fields)
-            f = TrimControls(f);
+            f = TrimBlanks(f);
         while (fields.size() < 5)
             fields << QString();
         const QString& tag = fields[0];

@@ -16,24 +16,6 @@ void TMainThreadInbox::Post(std::function<void()> work)
         ScheduleDrain();
 }
 
-void TMainThreadInbox::Flush()
-{
-    const QPointer<QObject> alive(fContext);
-    for (;;) {
-        std::function<void()> work;
-        {
-            std::lock_guard lock(fLock);
-            if (fItems.empty())
-                return;
-            work = std::move(fItems.front());
-            fItems.pop_front();
-        }
-        work();
-        if (!alive)
-            return;
-    }
-}
-
 // A posted call runs in the event loop's next pass over posted events, after the timers that
 // came due meanwhile.
 void TMainThreadInbox::ScheduleDrain()
@@ -41,7 +23,11 @@ void TMainThreadInbox::ScheduleDrain()
     QMetaObject::invokeMethod(fContext, [this] { Drain(); }, Qt::QueuedConnection);
 }
 
-void TMainThreadInbox::Drain()
+void TMainThreadInbox::Flush() { Run(false); }
+
+void TMainThreadInbox::Drain() { Run(true); }
+
+void TMainThreadInbox::Run(bool sliced)
 {
     // Work may destroy the context, and this inbox with it (a client ending its connection from a
     // notification, a manager freed while its session ends): nothing here is touched after that.
@@ -56,7 +42,7 @@ void TMainThreadInbox::Drain()
                 fDrainScheduled = false;
                 return;
             }
-            if (slice.elapsed() >= fSliceMs) {
+            if (sliced && slice.elapsed() >= fSliceMs) {
                 ScheduleDrain(); // the rest after the loop has breathed
                 return;
             }

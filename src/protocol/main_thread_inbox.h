@@ -24,6 +24,8 @@ public:
 
 private:
     void Drain();
+    // Runs the work in order; sliced, it stops after a slice and schedules the rest.
+    void Run(bool sliced);
     void ScheduleDrain();
 
     QObject* fContext;

@@ -3,7 +3,7 @@
 #include "diag/debug_console.h"
 #include "settings/legacy_registry.h"
 #include "settings/xml_values.h"
-#include "talk/abbreviations.h"
+#include "ticket/ticket_values.h"
 
 namespace {
 
@@ -32,7 +32,12 @@ QString NormalizeServerUrl(const QString& Value, const QString& Default)
     return url;
 }
 
-TGlobalOptions::TGlobalOptions() : fKvtChatEnabled(HasCommandLineSwitch(QStringLiteral("chat")))
+bool TGlobalOptions::KvtChatEnabled() const
+{
+    return HasCommandLineSwitch(QStringLiteral("chat"));
+}
+
+TGlobalOptions::TGlobalOptions()
 {
     Reset(true);
 }
@@ -111,7 +116,7 @@ bool TGlobalOptions::operator==(const TGlobalOptions& Other) const
 {
     return fDealingService == Other.fDealingService && fDealingServer == Other.fDealingServer &&
            fLastUserID == Other.fLastUserID && fChatServer == Other.fChatServer &&
-           fAuthServer == Other.fAuthServer && fKvtChatEnabled == Other.fKvtChatEnabled &&
+           fAuthServer == Other.fAuthServer &&
            fChatServerConfigurable == Other.fChatServerConfigurable && fLocalComment == Other.fLocalComment &&
            fRequisites2 == Other.fRequisites2 && fRequisites == Other.fRequisites &&
            fChatPassword == Other.fChatPassword && fChatUserID == Other.fChatUserID;

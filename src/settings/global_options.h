@@ -40,7 +40,9 @@ public:
     const QString& AuthServer() const { return fAuthServer; }
     void SetAuthServer(const QString& Value);
     // The "chat" switch of the command line, decided when the options were made.
-    bool KvtChatEnabled() const { return fKvtChatEnabled; }
+    // The "chat" switch of the command line, read when asked: settings may exist before the
+    // application object that holds the arguments.
+    bool KvtChatEnabled() const;
     // Whether the server lets the dealer change the two chat addresses.
     bool ChatServerConfigurable() const { return fChatServerConfigurable; }
     void SetChatServerConfigurable(bool Value) { fChatServerConfigurable = Value; }
@@ -72,7 +74,6 @@ private:
     QString fLastUserID;
     QString fChatServer;
     QString fAuthServer;
-    bool fKvtChatEnabled = false;
     bool fChatServerConfigurable = false;
     QString fLocalComment;
     QString fRequisites2;

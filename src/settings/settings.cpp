@@ -109,7 +109,7 @@ void TKoviChatSettings::LoadFromFile(const QString& FileName)
             reason = ExceptionMessage(e);
         }
     }
-    Reset(true);
+    // A failed load has changed nothing: the defaults set above stay.
     KeepAside(FileName, reason);
 }
 

@@ -8,7 +8,6 @@ TXmlElement::TXmlElement(QString name) : fName(std::move(name)) {}
 void TXmlElement::SetText(const QString& text)
 {
     fText = text;
-    fHasText = !text.isEmpty();
 }
 
 void TXmlElement::AppendText(QStringView text)
@@ -16,7 +15,6 @@ void TXmlElement::AppendText(QStringView text)
     if (text.isEmpty())
         return;
     fText += text;
-    fHasText = true;
 }
 
 const TXmlElement* TXmlElement::Child(const QString& name) const

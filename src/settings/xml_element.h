@@ -19,7 +19,7 @@ public:
     // The character data directly inside the element, all of it (blanks and line ends kept).
     const QString& Text() const { return fText; }
     // False for an element with no character data at all: <A/>, <A></A> or <A><B/></A>.
-    bool HasText() const { return fHasText; }
+    bool HasText() const { return !fText.isEmpty(); }
     void SetText(const QString& text);
     void AppendText(QStringView text);
 
@@ -36,7 +36,6 @@ public:
 private:
     QString fName;
     QString fText;
-    bool fHasText = false;
     std::vector<std::unique_ptr<TXmlElement>> fChildren;
 };
 

@@ -1,6 +1,7 @@
 #include "talk/abbreviations.h"
 
 #include "settings/xml_element.h"
+#include "ticket/ticket_values.h"
 
 #include <QLocale>
 
@@ -28,17 +29,6 @@ QString Cut(const QString& text, int length)
 }
 
 } // namespace
-
-QString TrimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
 
 TAbbreviation::TAbbreviation(const QString& aShortText, const QString& aLongText)
     : fShortText(Cut(QLocale().toUpper(TrimBlanks(aShortText)), kAbbrShortTextLength)),

@@ -72,6 +72,3 @@ private:
 
     std::vector<std::unique_ptr<TAbbreviation>> fList;
 };
-
-// Trims the characters with codes up to 32 from both ends.
-QString TrimBlanks(const QString& text);

@@ -1,6 +1,7 @@
 #include "talk/talk_controller.h"
 
 #include "talk/abbreviations.h"
+#include "ticket/ticket_values.h"
 
 #include <QApplication>
 #include <QKeyEvent>

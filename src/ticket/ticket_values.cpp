@@ -58,6 +58,17 @@ QString TicketDateToText(const QDate& date)
     return date.isValid() ? date.toString(u"yyyy-MM-dd") : QString();
 }
 
+QString TrimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 32)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 32)
+        --last;
+    return text.mid(first, last - first);
+}
+
 QString StripThousandSeparators(const QString& text)
 {
     const QString separator = QLocale().groupSeparator();

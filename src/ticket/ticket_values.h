@@ -14,6 +14,8 @@ QDate ParseTicketDate(QStringView text);
 QString TicketDateToText(const QDate& date);
 
 // Locale characters in numbers the user typed.
+// Leading and trailing characters up to the blank removed, control characters included.
+QString TrimBlanks(const QString& text);
 QString StripThousandSeparators(const QString& text);
 QString LocalizeDecimalPoint(const QString& text);
 // A number as typed in the locale, in stored form: grouping removed, decimal point ".".

@@ -10,8 +10,6 @@ namespace {
 
 void PrintError(const QString& text) { TEventLine(QStringLiteral("error")).Add(QStringLiteral("text"), text).Print(); }
 
-QString YesNo(bool value) { return value ? QStringLiteral("Y") : QStringLiteral("N"); }
-
 } // namespace
 
 TDealerSession::TDealerSession(TDealerOptions options, QObject* parent)
@@ -79,18 +77,12 @@ void TDealerSession::WatchManager()
         TEventLine(QStringLiteral("firms")).Add(QStringLiteral("count"), m->FirmsList().Count()).Print();
     };
     fManager.OnSetFirmInfo = [](TKoviChatManager*, int index, TKoviChatFirm* firm) {
-        TEventLine(QStringLiteral("firm"))
-            .Add(QStringLiteral("index"), index)
-            .Add(QStringLiteral("id"), firm->FirmID())
-            .Add(QStringLiteral("code"), firm->FirmCode())
-            .Add(QStringLiteral("name"), firm->FirmName())
-            .Add(QStringLiteral("online"), YesNo(firm->Online()))
-            .Print();
+        TDealerTradeCommands::PrintFirm(index, *firm);
     };
     fManager.OnSetFirmOnline = [](TKoviChatManager*, TKoviChatFirm* firm) {
         TEventLine(QStringLiteral("online"))
             .Add(QStringLiteral("firm"), firm->FirmCode())
-            .Add(QStringLiteral("online"), YesNo(firm->Online()))
+            .AddFlag(QStringLiteral("online"), firm->Online())
             .Print();
     };
     fManager.OnTradeChanged = [](TKoviChatManager*, TKoviChatTrade* trade) {
@@ -135,7 +127,7 @@ void TDealerSession::WatchTalks()
     fManager.OnTalkChanged = [](TKoviChatManager*, TKoviChatTalk* talk, TTalkNotification why) {
         TalkLine(QStringLiteral("changed"), *talk)
             .Add(QStringLiteral("why"), TalkNotificationName(why))
-            .Add(QStringLiteral("word"), YesNo(talk->HasWord()))
+            .AddFlag(QStringLiteral("word"), talk->HasWord())
             .Add(QStringLiteral("confirmed"), ConfirmationText(talk->ConfirmationStatus()))
             .Print();
     };
@@ -245,7 +237,7 @@ void TDealerSession::PrintLogonData() const
         .Add(QStringLiteral("daysToExpire"), client.DaysToExpire())
         .Add(QStringLiteral("language"), client.Language())
         .Add(QStringLiteral("server"), client.ServerID())
-        .Add(QStringLiteral("testSystem"), YesNo(client.TestSystem()))
+        .AddFlag(QStringLiteral("testSystem"), client.TestSystem())
         .Print();
 }
 

@@ -10,6 +10,11 @@ public:
     explicit TEventLine(const QString& event) : fText(event) {}
     TEventLine& Add(const QString& name, const QString& value);
     TEventLine& Add(const QString& name, qint64 value) { return Add(name, QString::number(value)); }
+    // Y or N, as the stored form writes flags.
+    TEventLine& AddFlag(const QString& name, bool value)
+    {
+        return Add(name, value ? QStringLiteral("Y") : QStringLiteral("N"));
+    }
     TEventLine& AddWord(const QString& word);
     const QString& Text() const { return fText; }
     void Print() const; // to standard output, flushed

@@ -205,11 +205,11 @@ void TDealerTalkCommands::ListTalks() const
             .Add(QStringLiteral("firm"), talk.CpFirm() ? talk.CpFirm()->FirmCode() : QString())
             .Add(QStringLiteral("user"), talk.CpUserID())
             .Add(QStringLiteral("subject"), talk.Subject())
-            .Add(QStringLiteral("word"), talk.HasWord() ? QStringLiteral("Y") : QStringLiteral("N"))
+            .AddFlag(QStringLiteral("word"), talk.HasWord())
             .Add(QStringLiteral("confirmed"), ConfirmationText(talk.ConfirmationStatus()))
             .Add(QStringLiteral("items"), talk.GetTalkItemsCount())
             .Add(QStringLiteral("waiting"), WaitingCommands(talk))
-            .Add(QStringLiteral("current"), &talk == CurrentTalk() ? QStringLiteral("Y") : QStringLiteral("N"))
+            .AddFlag(QStringLiteral("current"), &talk == CurrentTalk())
             .Print();
     };
     for (const auto& talk : fManager.ActiveTalks())

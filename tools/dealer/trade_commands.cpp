@@ -55,7 +55,19 @@ void TDealerTradeCommands::PrintTrade(const QString& event, const TKoviChatTrade
         .Add(QStringLiteral("order"), trade.OrderNo())
         .Add(QStringLiteral("matched"), trade.MatchQty())
         .Add(QStringLiteral("statusText"), trade.StatusText())
-        .Add(QStringLiteral("ticket"), trade.HasTicket() ? QStringLiteral("Y") : QStringLiteral("N"))
+        .AddFlag(QStringLiteral("ticket"), trade.HasTicket())
+        .Print();
+}
+
+void TDealerTradeCommands::PrintFirm(int index, const TKoviChatFirm& firm)
+{
+    TEventLine(QStringLiteral("firm"))
+        .Add(QStringLiteral("index"), index)
+        .Add(QStringLiteral("id"), firm.FirmID())
+        .Add(QStringLiteral("code"), firm.FirmCode())
+        .Add(QStringLiteral("name"), firm.FirmName())
+        .AddFlag(QStringLiteral("online"), firm.Online())
+        .AddFlag(QStringLiteral("broker"), firm.IsCurrencyMakler())
         .Print();
 }
 
@@ -76,13 +88,14 @@ void TDealerTradeCommands::Capture(const QStringList& args)
     const int32_t talkNum = talk->IntNum();
     fManager.SendTrade(talk->Ticket(), 0, tradeDate, counterparty, trConfirmed, talk->TalkID(),
                        [talkNum](const TKoviChatFrame* frame, const EKoviChatManagerError* error) {
-                           if (frame)
-                               TEventLine(QStringLiteral("captured"))
-                                   .Add(QStringLiteral("talk"), talkNum)
-                                   .Add(QStringLiteral("addr"), frame->Header.Address)
-                                   .Print();
-                           else
+                           if (error) {
                                PrintReply(QString(), frame, error);
+                               return;
+                           }
+                           TEventLine(QStringLiteral("captured"))
+                               .Add(QStringLiteral("talk"), talkNum)
+                               .Add(QStringLiteral("addr"), frame->Header.Address)
+                               .Print();
                        });
 }
 
@@ -134,19 +147,9 @@ void TDealerTradeCommands::Cancel(const QStringList& args)
 void TDealerTradeCommands::ListFirms() const
 {
     TKoviChatFirmList& firms = fManager.FirmsList();
-    for (int i = 0; i < firms.Count(); ++i) {
-        const TKoviChatFirm* firm = firms.Find(i);
-        if (!firm)
-            continue;
-        TEventLine(QStringLiteral("firm"))
-            .Add(QStringLiteral("index"), i)
-            .Add(QStringLiteral("id"), firm->FirmID())
-            .Add(QStringLiteral("code"), firm->FirmCode())
-            .Add(QStringLiteral("name"), firm->FirmName())
-            .Add(QStringLiteral("online"), firm->Online() ? QStringLiteral("Y") : QStringLiteral("N"))
-            .Add(QStringLiteral("broker"), firm->IsCurrencyMakler() ? QStringLiteral("Y") : QStringLiteral("N"))
-            .Print();
-    }
+    for (int i = 0; i < firms.Count(); ++i)
+        if (const TKoviChatFirm* firm = firms.Find(i))
+            PrintFirm(i, *firm);
     TEventLine(QStringLiteral("firms")).Add(QStringLiteral("count"), firms.Count()).Print();
 }
 

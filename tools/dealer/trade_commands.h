@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class TKoviChatFirm;
 class TKoviChatManager;
 class TKoviChatTrade;
 class TDealerTalkCommands;
@@ -18,6 +19,8 @@ public:
 
     // The line of a trade as the trade list shows it.
     static void PrintTrade(const QString& event, const TKoviChatTrade& trade);
+    // The line of a firm of the firm list.
+    static void PrintFirm(int index, const TKoviChatFirm& firm);
 
 private:
     void Capture(const QStringList& args);
