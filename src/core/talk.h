@@ -67,6 +67,13 @@ using TTalkDisplayOptions = TEnumSet<TTalkDisplayOption, uint8_t>;
 // True for the local side's items (and titNone); a lost connection is never shown as our own line.
 bool IsOwnItemType(TTalkItemType aItemType);
 
+// The three-character mark that opens every transcript line of an item, and the label of an item
+// without a text of its own; both empty for titNone, for phrases the label is empty.
+QString TalkItemMark(TTalkItemType aItemType);
+QString TalkItemLabel(TTalkItemType aItemType);
+// Items whose text is a phrase of its own lines, as opposed to an event with a label.
+bool TalkItemCarriesPhrase(TTalkItemType aItemType);
+
 // The last local talk number handed out; the first talk numbered locally gets 1.
 int32_t TalkCounter();
 
@@ -244,6 +251,10 @@ public:
     // cannot be written, with the comment kept and the file as it was.
     void SavePrivateComm();
 
+    // Lines cut at CR, LF and CR LF, as the transcript, the printout and the comment file split
+    // texts; a final line break opens no empty line, an empty text no line.
+    static QStringList SplitLines(const QString& aText);
+
 private:
     struct TTalkItem {
         QString fText;
@@ -299,8 +310,6 @@ private:
     };
     // False only when another program holds the lock.
     bool LockCommentsFile(const QString& aFileName);
-    // Lines cut at CR, LF and CR LF, as the transcript and the comment file split texts.
-    static QStringList SplitLines(const QString& aText);
     // "%.Nd": the sign, then at least N digits.
     static QString PaddedNumber(int32_t aValue, int aDigits);
     std::unique_ptr<TCommentsLock, TCommentsLockDeleter> fCommentsLock;

@@ -47,14 +47,9 @@ constexpr TItemMark kItemMarks[] = {
 };
 static_assert(std::size(kItemMarks) == titOutConnLost + 1);
 
-QString ItemMark(TTalkItemType aType)
+bool KnownType(TTalkItemType aType)
 {
-    return QString::fromLatin1(kItemMarks[aType].Mark);
-}
-
-QString ItemLabel(TTalkItemType aType)
-{
-    return QString::fromLatin1(kItemMarks[aType].Label ? kItemMarks[aType].Label : "");
+    return unsigned(aType) < std::size(kItemMarks);
 }
 
 bool IsTicketItem(TTalkItemType aType)
@@ -67,8 +62,19 @@ bool IsConfirmationItem(TTalkItemType aType)
     return aType == titInConfirmation || aType == titOutConfirmation;
 }
 
-// Items whose text is a phrase of its own lines, as opposed to an event with a label.
-bool CarriesPhrase(TTalkItemType aType)
+} // namespace
+
+QString TalkItemMark(TTalkItemType aType)
+{
+    return KnownType(aType) ? QString::fromLatin1(kItemMarks[aType].Mark) : QString();
+}
+
+QString TalkItemLabel(TTalkItemType aType)
+{
+    return KnownType(aType) && kItemMarks[aType].Label ? QString::fromLatin1(kItemMarks[aType].Label) : QString();
+}
+
+bool TalkItemCarriesPhrase(TTalkItemType aType)
 {
     switch (aType) {
     case titInText: case titOutText:
@@ -80,6 +86,8 @@ bool CarriesPhrase(TTalkItemType aType)
         return false;
     }
 }
+
+namespace {
 
 QString StampTime(const QDateTime& aTime)
 {
@@ -138,14 +146,14 @@ void TKoviChatTalk::GetTalkText(QStringList& Lines, TTalkDisplayOptions Options)
         if (type == titNone || (IsTicketItem(type) && !Options.Contains(tdoTickets)))
             continue;
         const QString prefix = Options.Contains(tdoTimeStamps) ? StampTime(item.fInf.fTimeStamp) + u' ' : QString();
-        const QString head = prefix + ItemMark(type);
-        if (CarriesPhrase(type)) {
+        const QString head = prefix + TalkItemMark(type);
+        if (TalkItemCarriesPhrase(type)) {
             for (const QString& line : SplitLines(item.fText))
                 Lines << head + line;
             if (IsConfirmationItem(type))
-                Lines << head + ItemLabel(type);
+                Lines << head + TalkItemLabel(type);
         } else {
-            Lines << head % ItemLabel(type) % u' ' % item.fText;
+            Lines << head % TalkItemLabel(type) % u' ' % item.fText;
         }
     }
 }

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <utility>
 
+#include <pwd.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,4 +101,29 @@ QString ProcessorDescription(const TProcessorInfo& cpu)
 {
     return QStringLiteral("Процессор: ") + cpu.Vendor + QStringLiteral(", ") + cpu.Name + QStringLiteral(", ")
         + QString::number(cpu.MHz) + QStringLiteral(" MHz ") + VectorLabel(cpu) + WidthLabel(cpu);
+}
+
+QString PrintingUserName(const QString& fullName, const QString& loginName)
+{
+    const QString name = fullName.section(u',', 0, 0).trimmed();
+    if (!name.isEmpty())
+        return name;
+    if (!loginName.trimmed().isEmpty())
+        return loginName.trimmed();
+    return QStringLiteral("N/A");
+}
+
+QString WindowsUserName()
+{
+    QString fullName;
+    QString loginName;
+    if (const passwd* account = getpwuid(geteuid())) {
+        if (account->pw_gecos)
+            fullName = QString::fromLocal8Bit(account->pw_gecos);
+        if (account->pw_name)
+            loginName = QString::fromLocal8Bit(account->pw_name);
+    }
+    if (loginName.isEmpty())
+        loginName = qEnvironmentVariable("USER");
+    return PrintingUserName(fullName, loginName);
 }

@@ -25,3 +25,9 @@ QString WidthLabel(const TProcessorInfo& cpu);
 QString SystemDescription();
 // "Процессор: <vendor>, <name>, <n> MHz <labels>"
 QString ProcessorDescription(const TProcessorInfo& cpu);
+
+// The name a printout gives its printing user: the account's full name (the first field of its
+// description), else the login name, else "N/A".
+QString PrintingUserName(const QString& fullName, const QString& loginName);
+// The same for the user this process runs as.
+QString WindowsUserName();
