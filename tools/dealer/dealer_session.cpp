@@ -13,7 +13,7 @@ void PrintError(const QString& text) { TEventLine(QStringLiteral("error")).Add(Q
 } // namespace
 
 TDealerSession::TDealerSession(TDealerOptions options, QObject* parent)
-    : QObject(parent), fOptions(std::move(options)), fManager(this), fTalkCommands(fManager), fTradeCommands(fManager, fTalkCommands)
+    : QObject(parent), fOptions(std::move(options)), fManager(this), fTalkCommands(fManager), fTradeCommands(fManager, fTalkCommands), fPrintCommands(fManager, fTalkCommands)
 {
     fManager.SetDebugMode(fOptions.Debug);
     fManager.ChatClient()->SetTimeout(fOptions.Timeout);
@@ -167,7 +167,8 @@ void TDealerSession::HandleCommand(const QString& line)
             GetFile(words[0]);
         } else if (verb == u"passwd" && words.size() == 2) {
             ChangePassword(words[0], words[1]);
-        } else if (!fTalkCommands.Execute(verb, rest) && !fTradeCommands.Execute(verb, rest)) {
+        } else if (!fTalkCommands.Execute(verb, rest) && !fTradeCommands.Execute(verb, rest) &&
+                   !fPrintCommands.Execute(verb, rest)) {
             PrintError(QStringLiteral("unknown command: ") + trimmed);
         }
     } catch (const EDealerCommandError& e) {

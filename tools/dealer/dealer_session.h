@@ -3,6 +3,7 @@
 // and turns the user's command lines into requests.
 
 #include "core/manager.h"
+#include "dealer/print_commands.h"
 #include "dealer/talk_commands.h"
 #include "dealer/trade_commands.h"
 
@@ -55,6 +56,7 @@ private:
     TKoviChatManager fManager;
     TDealerTalkCommands fTalkCommands;
     TDealerTradeCommands fTradeCommands;
+    TDealerPrintCommands fPrintCommands;
     std::unique_ptr<TDealerRobot> fRobot;
     bool fActive = false; // a connection is being made, held or closed
     bool fQuitting = false;

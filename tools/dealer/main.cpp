@@ -10,6 +10,7 @@
 #include "diag/exception_handler.h"
 
 #include <QCommandLineParser>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +20,10 @@
 int main(int argc, char** argv)
 {
     PrepareProcess();
-    TKoviCoreApplication app(argc, argv);
+    // Printouts lay out text with fonts, which needs a GUI application; it never opens a window.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    TGuardedApplication<QGuiApplication> app(argc, argv);
     app.ExceptionHandler().SetOnShow([](const std::exception& e) {
         TEventLine(QStringLiteral("error"))
             .Add(QStringLiteral("class"), ExceptionClassName(e))
