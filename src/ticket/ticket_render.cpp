@@ -108,6 +108,10 @@ void TTicketRenderer::SetTarget(QTextDocument* aTarget)
         EndPrint();
     fTarget = aTarget;
     fCursor = aTarget ? QTextCursor(aTarget) : QTextCursor();
+    fCursor.movePosition(QTextCursor::End);
+    // The document's first line exists from the start: the first line written goes into it.
+    fFreshDocument = aTarget && aTarget->isEmpty();
+    fLineBreakPending = false;
 }
 
 const TTalkFonts& TTicketRenderer::FontsOrDefault() const
@@ -132,22 +136,27 @@ void TTicketRenderer::Clear()
     if (!fTarget)
         return;
     fTarget->clear();
-    fCursor = QTextCursor(fTarget);
+    SetTarget(fTarget);
 }
 
+// Lines are appended as text: the line break goes in front of the next line's first piece, so a
+// line costs one insertion per font run and no separate block insertion.
 void TTicketRenderer::NewLine()
 {
-    fCursor.movePosition(QTextCursor::End);
-    // The document's first line exists from the start: the first line written goes into it.
-    if (fTarget->characterCount() > 1 || fTarget->blockCount() > 1 || fCursor.block().userState() == 1)
-        fCursor.insertBlock();
-    fCursor.block().setUserState(1);
+    if (fFreshDocument)
+        fFreshDocument = false;
+    else
+        fLineBreakPending = true;
 }
 
 void TTicketRenderer::Write(const QString& aText, const QTextCharFormat& aFormat)
 {
-    if (!aText.isEmpty())
+    if (fLineBreakPending) {
+        fLineBreakPending = false;
+        fCursor.insertText(QChar(QChar::ParagraphSeparator) + aText, aFormat);
+    } else if (!aText.isEmpty()) {
         fCursor.insertText(aText, aFormat);
+    }
 }
 
 void TTicketRenderer::AddLine(const QString& aText, const QTextCharFormat& aFormat)
@@ -363,14 +372,15 @@ void TTicketRenderer::PrintTalkItem(const QString& aText, TTalkItemType aItemTyp
     // event's text are shown, so an event stays one line.
     const auto line = [&](const QString& rest, const QTextCharFormat& font) {
         NewLine();
-        Write(fLeftMargin, font);
-        if (stamps) {
-            Write(stamp, fonts.TimeFont);
-            Write(QStringLiteral(" "), font);
-        }
         QString shown = EscapeControls(rest);
-        shown.replace(u'\r', QStringLiteral("\\0D")).replace(u'\n', QStringLiteral("\\0A"));
-        Write(shown, font);
+        if (shown.contains(u'\r') || shown.contains(u'\n'))
+            shown.replace(u'\r', QStringLiteral("\\0D")).replace(u'\n', QStringLiteral("\\0A"));
+        if (stamps) {
+            Write(fLeftMargin + stamp, fonts.TimeFont);
+            Write(u' ' + shown, font);
+        } else {
+            Write(fLeftMargin + shown, font);
+        }
     };
     if (TalkItemCarriesPhrase(aItemType)) {
         const QTextCharFormat& font = IsOwnItemType(aItemType) ? fonts.OutFont : fonts.InFont;

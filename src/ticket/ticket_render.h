@@ -127,5 +127,7 @@ private:
     QString fUserName;
     QTextCursor fCursor;
     int fPrintDepth = 0;
+    bool fFreshDocument = false;
+    bool fLineBreakPending = false;
     TTalkFonts fDefaultFonts;
 };

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -413,6 +414,12 @@ QString TTicketRenderer::TicketAsText(const TKoviChatTicket& aTicket)
 
 QString TTicketRenderer::EscapeControls(const QString& aText, bool aTabsToo)
 {
+    const auto shown = [aTabsToo](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 32 || u == u'\r' || u == u'\n' || (u == u'\t' && !aTabsToo);
+    };
+    if (std::all_of(aText.begin(), aText.end(), shown))
+        return aText;
     QString result;
     result.reserve(aText.size());
     for (const QChar c : aText) {
