@@ -54,3 +54,20 @@ TEST(SystemInfo, SystemLineCarriesKernelVersionAndBuild)
         QStringLiteral("^Система   : .+ \\S+, Версия: \\d+\\.\\d+, Сборка: [0-9a-f]+, \".+\"$"));
     EXPECT_TRUE(shape.match(SystemDescription()).hasMatch()) << SystemDescription().toStdString();
 }
+
+TEST(SystemInfo, ThePrintingUserIsTheFullNameElseTheLoginElseNA)
+{
+    const struct {
+        const char* FullName;
+        const char* Login;
+        const char* Expected;
+    } cases[] = {
+        {"Ivan Petrov,Room 12,+7 495,", "petrov", "Ivan Petrov"},
+        {",,,", "petrov", "petrov"},
+        {"", " petrov ", "petrov"},
+        {"", "", "N/A"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintingUserName(QString::fromUtf8(c.FullName), QString::fromUtf8(c.Login)).toStdString(), c.Expected);
+    EXPECT_FALSE(WindowsUserName().isEmpty());
+}
