@@ -106,6 +106,10 @@ void TKoviChatManager::HandleStateChanged(TKoviChatClient*, TChatMarketState aSt
         fConfigRead = false;
         if (!fLastErrMsg.isEmpty())
             RaiseError();
+    } else if (OnConStateChanged) {
+        // Connecting and disconnecting are announced too, so that what shows the state is never
+        // left behind.
+        OnConStateChanged(this);
     }
 }
 

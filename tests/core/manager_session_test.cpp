@@ -87,3 +87,17 @@ TEST(ManagerSession, TicketEditingIsAnnouncedOnceInARunningTalk)
 }
 
 } // namespace
+
+TEST(ManagerSession, EveryStateOfTheConnectionIsAnnounced)
+{
+    TLoggedOn f;
+    std::vector<TChatMarketState> states;
+    f.Manager.OnConStateChanged = [&](TKoviChatManager* m) { states.push_back(m->State()); };
+    ASSERT_TRUE(f.LogOn());
+    f.Manager.Disconnect();
+    ASSERT_TRUE(PumpUntil([&] { return f.Manager.IsDisconnected(); }, 5000));
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states.front(), msConnecting);
+    EXPECT_EQ(states[1], msConnected);
+    EXPECT_EQ(states.back(), msDisconnected);
+}

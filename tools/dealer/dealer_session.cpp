@@ -51,6 +51,9 @@ void TDealerSession::WatchClient()
 void TDealerSession::WatchManager()
 {
     fManager.OnConStateChanged = [](TKoviChatManager* m) {
+        // The lines tell the session's start and end; the steps between are the trace's.
+        if (!m->IsConnected() && !m->IsDisconnected())
+            return;
         TEventLine line(QStringLiteral("session"));
         line.AddWord(m->IsConnected() ? QStringLiteral("connected") : QStringLiteral("disconnected"));
         if (!m->LastErrMsg().isEmpty())

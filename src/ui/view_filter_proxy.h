@@ -1,0 +1,50 @@
+#pragma once
+// Sorting, the find text and the column conditions of a grid. Sorting reads the raw values of the
+// model (KoviRole::Sort); the find text matches the shown text of the searched columns, letter
+// case ignored, and is applied a moment after the last keystroke; a column condition keeps the
+// rows whose raw value is one of the accepted ones.
+
+#include <QHash>
+#include <QSet>
+#include <QSortFilterProxyModel>
+#include <QTimer>
+#include <QVariant>
+
+#include <vector>
+
+class TViewFilterProxy : public QSortFilterProxyModel {
+public:
+    explicit TViewFilterProxy(QObject* parent = nullptr);
+
+    // The find text as typed; applied after the delay (0 applies at once).
+    void SetFindText(const QString& aText);
+    // Applies a pending find text now.
+    void ApplyFindText();
+    const QString& FindText() const { return fAppliedText; }
+    void SetFindDelay(int ms) { fDelay.setInterval(ms); }
+    // The source columns the find text looks at; empty: every column.
+    void SetSearchColumns(std::vector<int> aColumns);
+
+    // Keeps the rows whose raw value in that column is one of the values; no values drops the
+    // condition.
+    void SetColumnCondition(int aColumn, const QVariantList& aValues);
+    void ClearColumnConditions();
+    bool HasColumnConditions() const { return !fConditions.isEmpty(); }
+
+    // Bulk loads: the order is restored once, at the end, instead of on every row.
+    void SuspendSorting();
+    void ResumeSorting();
+
+protected:
+    bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+
+private:
+    bool MatchesFind(int aRow) const;
+
+    QTimer fDelay;
+    QString fTypedText;
+    QString fAppliedText;
+    std::vector<int> fSearchColumns;
+    QHash<int, QSet<QString>> fConditions; // raw values as text
+    int fSuspended = 0;
+};

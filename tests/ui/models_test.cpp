@@ -1,0 +1,303 @@
+// The grid models of the main window: Qt's model checks under inserts, batches, replacements and
+// resets; the rules of labels, buttons and status words; sorting by raw values, the find text and
+// column conditions of the proxy.
+#include "../core/talk_fixture.h"
+
+#include "core/trade.h"
+#include "protocol/data_bodies_trades.h"
+#include "protocol/recording_listener.h"
+#include "ui/blotter_model.h"
+#include "ui/firms_model.h"
+#include "ui/talks_model.h"
+#include "ui/trades_model.h"
+#include "ui/view_filter_proxy.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Tester = QAbstractItemModelTester;
+constexpr auto kFatal = QAbstractItemModelTester::FailureReportingMode::Fatal;
+
+std::unique_ptr<TKoviChatTrade> Trade(int no, TKoviTradeStatus status = trExtracted, const QString& text = {})
+{
+    auto trade = std::make_unique<TKoviChatTrade>();
+    TCMTradeTable record;
+    record.TradeNo = no;
+    record.Status = TradeStatusLetter(status);
+    record.TalkNo = no % 3;
+    record.UserName = text.isEmpty() ? QStringLiteral("Petrov") : text;
+    record.CpFirmShort = QStringLiteral("VOLGA");
+    record.StatusText = text;
+    trade->SetFromRecord(record, nullptr, nullptr);
+    trade->SetTradeNo(no);
+    trade->SetTalk(record.TalkNo, nullptr);
+    trade->SetHasTicket(true);
+    return trade;
+}
+
+QStringList Column(const QAbstractItemModel& model, int column, int role = Qt::DisplayRole)
+{
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values << model.index(row, column).data(role).toString();
+    return values;
+}
+
+} // namespace
+
+TEST(GridRules, IncomingCallsAreLetteredFromTheTopThenFromTheSpaceCharacter)
+{
+    EXPECT_EQ(IncomingCallLetter(0), QChar(u'A'));
+    EXPECT_EQ(IncomingCallLetter(25), QChar(u'Z'));
+    EXPECT_EQ(IncomingCallLetter(26), QChar(u' '));
+    EXPECT_EQ(IncomingCallLetter(27), QChar(u'!'));
+
+    TTalksModel model;
+    Tester tester(&model, kFatal);
+    // From the bottom up: ringing here, ringing there, running, ringing here ... (30 rows).
+    const std::vector<std::pair<TTalkState, TDirection>> kinds = {
+        {tsCall, dIncoming}, {tsCall, dOutgoing}, {tsTalk, dIncoming}};
+    for (int i = 0; i < 30; ++i) {
+        TTalkRow row;
+        row.State = kinds[i % 3].first;
+        row.Direction = kinds[i % 3].second;
+        row.LastPhrase = QStringLiteral("phrase %1").arg(i);
+        model.InsertTop(row);
+    }
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    RelabelIncomingCalls(model);
+    EXPECT_EQ(changed.count(), 1) << "one notice for the whole relabelling";
+    QStringList ringing, others;
+    for (int i = 0; i < model.rowCount(); ++i)
+        (model.Row(i)->IsRingingHere() ? ringing : others) << model.Row(i)->LastPhrase;
+    ASSERT_EQ(ringing.size(), 10);
+    EXPECT_EQ(ringing.first(), QStringLiteral("[A] Incoming call"));
+    EXPECT_EQ(ringing.last(), QStringLiteral("[J] Incoming call"));
+    for (const QString& text : others)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("phrase"))) << text.toStdString();
+
+    for (int i = 0; i < 20; ++i) {
+        TTalkRow row;
+        row.State = tsCall;
+        row.Direction = dIncoming;
+        model.InsertTop(row);
+    }
+    RelabelIncomingCalls(model);
+    ringing.clear();
+    for (int i = 0; i < model.rowCount(); ++i)
+        if (model.Row(i)->IsRingingHere())
+            ringing << model.Row(i)->LastPhrase;
+    ASSERT_EQ(ringing.size(), 30);
+    EXPECT_EQ(ringing[25], QStringLiteral("[Z] Incoming call"));
+    EXPECT_EQ(ringing[26], QStringLiteral("[ ] Incoming call"));
+    EXPECT_EQ(ringing[27], QStringLiteral("[!] Incoming call"));
+}
+
+TEST(GridRules, ButtonsFollowConnectionStateDirectionOwnershipAndWord)
+{
+    struct TCase {
+        bool Connected;
+        TTalkState State;
+        TDirection Direction;
+        bool Mine, Word;
+        TTalkButtons Expected;
+    };
+    const TCase cases[] = {
+        {true, tsCall, dIncoming, true, false, tbAnswerHangUp},
+        {true, tsCall, dOutgoing, true, false, tbHangUpCall},
+        {true, tsTalk, dOutgoing, true, true, tbHangUpSend},
+        {true, tsTalk, dIncoming, true, false, tbHangUpRecv},
+        {true, tsTalk, dIncoming, false, true, tbMoveToBlotter},
+        {true, tsIsFinished, dIncoming, true, true, tbMoveToBlotter},
+        {true, tsIsRejected, dIncoming, true, false, tbMoveToBlotter},
+        {false, tsCall, dIncoming, true, false, tbMoveToBlotter},
+        {false, tsTalk, dOutgoing, true, true, tbMoveToBlotter},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TalkButtonsFor(c.Connected, c.State, c.Direction, c.Mine, c.Word), c.Expected)
+            << int(c.State) << ' ' << int(c.Direction) << ' ' << c.Connected << c.Mine << c.Word;
+    EXPECT_EQ(TalkRowColor(true, true), QColor(0x6A, 0x6F, 0xAF));
+    EXPECT_EQ(TalkRowColor(false, false), QColor(0xCD, 0x76, 0x0C));
+}
+
+TEST(GridRules, BlotterStatusWordsByStateAndConfirmation)
+{
+    TTalkFixture f;
+    struct TCase {
+        TTalkState State;
+        TConfirmationStatus Confirmation;
+        const char* Word;
+        const char* Shown;
+    };
+    const TCase cases[] = {
+        {tsCall, {ctWeAgreed}, "Call", "Call..."},
+        {tsTalk, {ctWeAgreed, ctTheyAgreed}, "Deal", "Deal"},
+        {tsTalk, {ctTheyAgreed}, "Confirm", "Confirmation..."},
+        {tsTalk, {}, "Talk", "Negotiation..."},
+        {tsIsFinished, {ctWeAgreed, ctTheyAgreed}, "Deal", "Deal"},
+        {tsIsFinished, {ctWeAgreed}, "Withdraw", "Withdrawn"},
+        {tsIsFinished, {}, "Finish", "Finished"},
+        {tsIsRejected, {ctWeAgreed}, "Reject", "Call rejected"},
+        {tsIsCancelled, {}, "Cancel", "Call cancelled"},
+        {tsInit, {}, "", ""},
+        {tsIsInterrupted, {ctTheyAgreed}, "", ""},
+    };
+    for (const TCase& c : cases) {
+        auto talk = f.Talk();
+        talk->SetState(c.State);
+        talk->SetConfirmationStatus(c.Confirmation);
+        EXPECT_EQ(BlotterStatusWord(*talk), QLatin1String(c.Word)) << int(c.State);
+        EXPECT_EQ(BlotterStatusText(BlotterStatusWord(*talk)), QLatin1String(c.Shown)) << int(c.State);
+    }
+    EXPECT_EQ(TradeStatusText(trOrderPlaced), QStringLiteral("Order placed"));
+    EXPECT_EQ(TradeStatusText(trWithdrawingOrder), QStringLiteral("Withdrawing order..."));
+    EXPECT_EQ(TradeStatusText(trUnknown), QString());
+    EXPECT_EQ(TradeStatusText(99), QString());
+    EXPECT_EQ(TradeTalkNumber(0), QString());
+    EXPECT_EQ(TradeTalkNumber(42), QStringLiteral("ZU0000000042"));
+}
+
+TEST(GridModels, TalksModelSurvivesInsertsReplacementsAndRemovals)
+{
+    TTalkFixture f;
+    TTalksModel model;
+    Tester tester(&model, kFatal);
+    std::vector<std::unique_ptr<TKoviChatTalk>> talks;
+    for (int i = 0; i < 5; ++i) {
+        talks.push_back(f.Talk(i % 2 ? dIncoming : dOutgoing));
+        talks.back()->SetSubject(QString(500, QChar(u'a' + i)));
+        model.InsertTop(TTalkRow::From(*talks.back(), true));
+    }
+    EXPECT_EQ(model.RowOf(talks[4].get()), 0);
+    EXPECT_EQ(model.RowOf(talks[0].get()), 4);
+    talks[2]->SetState(tsIsFinished);
+    model.ReplaceRow(2, TTalkRow::From(*talks[2], true));
+    EXPECT_EQ(model.TalkAt(2), talks[2].get());
+    EXPECT_EQ(model.index(2, tvBtns).data(KoviRole::Buttons).toInt(), int(tbMoveToBlotter));
+    EXPECT_EQ(model.index(2, tvSubject).data().toString().size(), 500);
+    model.RemoveRow(0);
+    model.RemoveRow(99);
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.RowOf(talks[4].get()), -1);
+    model.Clear();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(GridModels, BatchedRowsArriveInOneInsertionAndOneChangeNotice)
+{
+    TTalkFixture f;
+    TBlotterModel model;
+    Tester tester(&model, kFatal);
+    std::vector<std::unique_ptr<TKoviChatTalk>> talks;
+    for (int i = 0; i < 1000; ++i) {
+        talks.push_back(f.Talk());
+        talks.back()->SetTalkID(i + 1);
+    }
+    auto unnumbered = f.Talk();
+    unnumbered->SetTalkID(-1);
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.BeginBatch();
+    for (const auto& talk : talks)
+        model.RefreshTalk(talk.get());
+    model.RefreshTalk(unnumbered.get());
+    model.RefreshTalk(nullptr);
+    EXPECT_EQ(model.rowCount(), 0) << "nothing shows before the batch ends";
+    model.EndBatch();
+    EXPECT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+
+    model.BeginBatch();
+    for (int i = 100; i < 900; i += 7)
+        model.RefreshTalk(talks[i].get());
+    model.EndBatch();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 100);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 898);
+
+    // Outside a batch each refresh is seen at once.
+    model.RefreshTalk(talks[5].get());
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(model.index(0, bcID).data().toString(), QStringLiteral("ZU0000000001"));
+    EXPECT_EQ(model.index(0, model.ObjectColumn()).data(KoviRole::Object).value<quintptr>(), quintptr(talks[0].get()));
+    model.Clear();
+    EXPECT_EQ(model.RowOf(talks[0].get()), -1);
+}
+
+TEST(GridModels, TradesSortByRawNumbersAndSkipTradesWithoutTicketOrNumber)
+{
+    TTradesModel model;
+    Tester tester(&model, kFatal);
+    std::vector<std::unique_ptr<TKoviChatTrade>> trades;
+    for (int no : {9, 10, 2, 100})
+        trades.push_back(Trade(no));
+    trades.push_back(Trade(-1));
+    trades.push_back(Trade(50));
+    trades.back()->SetHasTicket(false);
+    for (const auto& trade : trades)
+        model.RefreshTrade(trade.get());
+    EXPECT_EQ(model.rowCount(), 4);
+
+    TViewFilterProxy proxy;
+    Tester proxyTester(&proxy, kFatal);
+    proxy.setSourceModel(&model);
+    proxy.sort(tcID, Qt::DescendingOrder);
+    EXPECT_EQ(Column(proxy, tcID), (QStringList{"100", "10", "9", "2"}));
+    EXPECT_EQ(Column(proxy, tcTalkNo), (QStringList{"ZU0000000001", "ZU0000000001", "", "ZU0000000002"}));
+
+    // A row added while sorting is suspended takes its place when sorting resumes.
+    proxy.SuspendSorting();
+    trades.push_back(Trade(55));
+    model.RefreshTrade(trades.back().get());
+    proxy.ResumeSorting();
+    EXPECT_EQ(Column(proxy, tcID), (QStringList{"100", "55", "10", "9", "2"}));
+}
+
+TEST(GridModels, FindTextWaitsForTheTypingToPauseAndConditionsFilterByRawValue)
+{
+    TFirmsModel model;
+    Tester tester(&model, kFatal);
+    const auto fill = [&model](const QStringList& names) {
+        model.BeginUpdate(int(names.size()));
+        for (int i = 0; i < names.size(); ++i)
+            model.SetFirmInfo(i, {i % 2 == 0, false, QStringLiteral("ID%1").arg(i), names[i] + " Bank", names[i]});
+        model.EndUpdate();
+    };
+    fill({"VOLGA", "SEVB", "ALFA", "VOLKOV"});
+    TViewFilterProxy proxy;
+    Tester proxyTester(&proxy, kFatal);
+    proxy.setSourceModel(&model);
+    proxy.SetFindDelay(30);
+    proxy.SetSearchColumns({fcName, fcFullName});
+    proxy.sort(fcName);
+
+    proxy.SetFindText(QStringLiteral("vol"));
+    EXPECT_EQ(proxy.rowCount(), 4) << "not applied while typing";
+    EXPECT_TRUE(PumpUntil([&] { return proxy.rowCount() == 2; }, 2000));
+    EXPECT_EQ(Column(proxy, fcName), (QStringList{"VOLGA", "VOLKOV"}));
+
+    // The firm list changes under an active find.
+    fill({"ALFA", "VOLGA", "NEWVOL", "SEVB", "VOLGOBANK"});
+    EXPECT_EQ(Column(proxy, fcName), (QStringList{"NEWVOL", "VOLGA", "VOLGOBANK"}));
+    model.SetFirmOnline(2, false);
+    model.SetFirmOnline(7, true);
+    model.SetFirmInfo(5, {true, false, "ID5", "Late Bank", "VOLLATE"});
+    EXPECT_EQ(Column(proxy, fcName), (QStringList{"NEWVOL", "VOLGA", "VOLGOBANK", "VOLLATE"}));
+
+    // Online only: the status column's raw value.
+    proxy.SetColumnCondition(fcOnline, {true});
+    EXPECT_EQ(Column(proxy, fcName), (QStringList{"VOLGOBANK", "VOLLATE"}));
+    proxy.SetFindText(QString());
+    proxy.ApplyFindText();
+    EXPECT_EQ(Column(proxy, fcName), (QStringList{"ALFA", "VOLGOBANK", "VOLLATE"}));
+    proxy.ClearColumnConditions();
+    EXPECT_EQ(proxy.rowCount(), 6);
+    EXPECT_EQ(model.index(0, fcOnline).data().toString(), QStringLiteral("Online"));
+    EXPECT_EQ(model.index(1, fcOnline).data().toString(), QStringLiteral("Offline"));
+}
