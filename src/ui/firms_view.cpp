@@ -11,7 +11,7 @@ TFirmsView::TFirmsView(QWidget* parent)
 {
     View()->setShowGrid(true);
     View()->setGridStyle(Qt::NoPen);
-    View()->horizontalHeader()->setStretchLastSection(true);
+    View()->horizontalHeader()->setSectionResizeMode(fcFullName, QHeaderView::Stretch);
     View()->sortByColumn(fcName, Qt::AscendingOrder);
     Proxy()->SetSearchColumns({fcName, fcFullName, fcId});
     connect(View(), &QAbstractItemView::doubleClicked, this, [this] {

@@ -77,6 +77,8 @@ struct SessionLife : TTwoFirms {
                 Life->Disconnected();
         };
     }
+    // The dealers log off after the session's life is gone.
+    void TearDown() override { Petrov.Manager.OnConStateChanged = nullptr; }
 };
 
 } // namespace
