@@ -7,7 +7,6 @@
 #include "diag/system_info.h"
 #include "ticket/ticket.h"
 
-#include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
