@@ -71,10 +71,19 @@ QString TrimBlanks(const QString& text)
 
 QString StripThousandSeparators(const QString& text)
 {
+    // Dealers group digits with spaces whatever the locale says: plain, no-break and narrow
+    // no-break spaces all separate groups.
     const QString separator = QLocale().groupSeparator();
-    if (separator.isEmpty())
-        return text;
-    return QString(text).remove(separator);
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F))
+            continue;
+        result += c;
+    }
+    if (!separator.isEmpty())
+        result.remove(separator);
+    return result;
 }
 
 QString LocalizeDecimalPoint(const QString& text)

@@ -16,6 +16,7 @@ QString TicketDateToText(const QDate& date);
 // Locale characters in numbers the user typed.
 // Leading and trailing characters up to the blank removed, control characters included.
 QString TrimBlanks(const QString& text);
+// The locale group separator and every plain, no-break and narrow no-break space removed.
 QString StripThousandSeparators(const QString& text);
 QString LocalizeDecimalPoint(const QString& text);
 // A number as typed in the locale, in stored form: grouping removed, decimal point ".".

@@ -94,6 +94,16 @@ TEST(NumberInput, LocaleCharactersBecomeTheStoredForm)
     }
 }
 
+// Dealers group digits with whatever space their keyboard gives, in either locale.
+TEST(NumberInput, EverySpaceSeparatesGroups)
+{
+    for (const QLocale& loc : {TLocaleScope::English(), TLocaleScope::Russian()}) {
+        TLocaleScope locale(loc);
+        EXPECT_EQ(CanonicalNumber(S("1 234\u00A0567\u202F890")), S("1234567890"));
+        EXPECT_EQ(StripThousandSeparators(S(" 15 000 ")), S("15000"));
+    }
+}
+
 // ---- dates
 
 struct TDateCase {
