@@ -37,9 +37,32 @@ std::map<QString, TTicketBaseFrame::TFactory>& FrameRegistry()
 
 } // namespace
 
+namespace {
+// Long captions (Russian ones above all) wrap rather than squeeze the fields of a 370-pixel frame;
+// short ones keep to one line.
+constexpr int kCaptionWidth = 140;
+constexpr int kCaptionColumn = 128;
+
+QLabel* NewCaption(const QString& caption, QWidget* parent)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setWordWrap(true);
+    label->setMaximumWidth(kCaptionWidth);
+    return label;
+}
+} // namespace
+
 void LimitTextLength(QLineEdit* Edit, int MaxLength)
 {
     Edit->setValidator(new TMaxLengthValidator(MaxLength, Edit));
+}
+
+void ShowTextFromItsStart(QLineEdit* Edit)
+{
+    QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit] {
+        if (!Edit->hasFocus())
+            Edit->setCursorPosition(0);
+    });
 }
 
 void TTicketBaseFrame::RegisterFrame(const QString& DealType, TFactory Factory)
@@ -64,6 +87,7 @@ TTicketBaseFrame::TTicketBaseFrame(QWidget* Owner, ITicketFrameHost* Host) : QFr
     fGrid->setHorizontalSpacing(6);
     fGrid->setVerticalSpacing(4);
     fGrid->setColumnStretch(1, 1);
+    fGrid->setColumnMinimumWidth(0, kCaptionColumn);
     fRows = fGrid;
 }
 
@@ -193,6 +217,7 @@ TTicketComboBox* TTicketBaseFrame::NewSettleCodeBox(const char* Name)
 TSecurityLookupEdit* TTicketBaseFrame::NewSecurityLookup(const char* Name)
 {
     auto* edit = Named(new TSecurityLookupEdit(this), Name);
+    ShowTextFromItsStart(edit);
     connect(edit, &TSecurityLookupEdit::EditingStarted, this, &TTicketBaseFrame::TicketFieldEditing);
     return edit;
 }
@@ -201,13 +226,15 @@ QLineEdit* TTicketBaseFrame::NewDetailsEdit(const char* Name)
 {
     auto* edit = Named(new QLineEdit(this), Name);
     LimitTextLength(edit, 150);
+    ShowTextFromItsStart(edit);
     connect(edit, &QLineEdit::textEdited, this, &TTicketBaseFrame::TicketFieldEditing);
     return edit;
 }
 
+
 QLabel* TTicketBaseFrame::AddRow(const QString& Caption, QWidget* Field)
 {
-    auto* label = new QLabel(Caption, this);
+    auto* label = NewCaption(Caption, this);
     label->setObjectName(Field->objectName() + QLatin1String("Label"));
     label->setBuddy(Field);
     const int row = fRows->rowCount();
@@ -229,7 +256,7 @@ QLabel* TTicketBaseFrame::AddPairRow(const QString& Caption, QWidget* First, QWi
     layout->addWidget(First, 1);
     layout->addWidget(slash);
     layout->addWidget(Second, 1);
-    auto* label = new QLabel(Caption, this);
+    auto* label = NewCaption(Caption, this);
     label->setObjectName(First->objectName() + QLatin1String("Label"));
     label->setBuddy(First);
     const int row = fRows->rowCount();
@@ -246,6 +273,7 @@ QGroupBox* TTicketBaseFrame::BeginGroup(const char* Name, const QString& Title)
     fRows->setHorizontalSpacing(6);
     fRows->setVerticalSpacing(4);
     fRows->setColumnStretch(1, 1);
+    fRows->setColumnMinimumWidth(0, kCaptionColumn - 8);
     fGrid->addWidget(group, fGrid->rowCount(), 0, 1, 2);
     return group;
 }

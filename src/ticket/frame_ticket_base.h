@@ -25,6 +25,8 @@ KOVI_DECLARE_ERROR(ETicketFrameError, EKoviError);
 
 // At most `MaxLength` characters; a longer paste is refused whole instead of being cut.
 void LimitTextLength(QLineEdit* Edit, int MaxLength);
+// A text written while the dealer is elsewhere shows from its start, not scrolled to its end.
+void ShowTextFromItsStart(QLineEdit* Edit);
 
 class TTicketBaseFrame : public QFrame {
     Q_OBJECT

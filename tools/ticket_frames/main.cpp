@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <cstdio>
