@@ -16,16 +16,22 @@
 
 namespace {
 
+// A received text longer than the limit may still be shortened.
 class TMaxLengthValidator final : public QValidator {
 public:
-    TMaxLengthValidator(int maxLength, QObject* parent) : QValidator(parent), fMaxLength(maxLength) {}
+    TMaxLengthValidator(int maxLength, QLineEdit* edit) : QValidator(edit), fMaxLength(maxLength)
+    {
+        // The line edit changes its text before it asks; what it showed before is kept here.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { fShown = text; });
+    }
 
     State validate(QString& input, int&) const override
     {
-        return input.size() > fMaxLength ? Invalid : Acceptable;
+        return input.size() > fMaxLength && input.size() > fShown.size() ? Invalid : Acceptable;
     }
 
 private:
+    QString fShown;
     int fMaxLength;
 };
 

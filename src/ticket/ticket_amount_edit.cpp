@@ -16,14 +16,18 @@ namespace {
 // are refused with the rest of the paste.
 class TAmountValidator final : public QValidator {
 public:
-    TAmountValidator(int decimals, bool signAllowed, QObject* parent)
-        : QValidator(parent), fDecimals(decimals), fSignAllowed(signAllowed)
+    TAmountValidator(int decimals, bool signAllowed, QLineEdit* edit)
+        : QValidator(edit), fDecimals(decimals), fSignAllowed(signAllowed)
     {
+        // The line edit changes its text before it asks; what it showed before is kept here.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { fShown = text; });
     }
 
     State validate(QString& input, int&) const override
     {
-        if (input.size() > kAmountMaxLength)
+        // A longer text than the field takes is refused, unless it only shortens a text that was
+        // already longer (a grouped large number, a received value): it can still be corrected.
+        if (input.size() > kAmountMaxLength && input.size() > fShown.size())
             return Invalid;
         const QLocale locale;
         const QString point = locale.decimalPoint();
@@ -47,6 +51,7 @@ public:
     }
 
 private:
+    QString fShown;
     int fDecimals;
     bool fSignAllowed;
 };
@@ -104,8 +109,13 @@ QString TcxCurrencyEdit::Format(const TDecimal& value) const
 
 void TcxCurrencyEdit::WriteText(const QString& text)
 {
-    // setText would cut a text longer than the maximum length; the validator guards typing only.
+    // A written value is no input to judge: with the validator on, a grouped number longer than
+    // a typed one may be would leave the line edit believing its text invalid, and it would then
+    // stop undoing refused keys.
+    const QValidator* keys = validator();
+    setValidator(nullptr);
     setText(text);
+    setValidator(keys);
 }
 
 void TcxCurrencyEdit::SetTextValue(const QString& Value)

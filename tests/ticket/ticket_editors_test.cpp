@@ -134,6 +134,16 @@ TEST_P(Editors, LeavingAnAmountFieldFormatsIt)
     TDecimal read;
     ASSERT_TRUE(value->GetBcdValue(read));
     EXPECT_EQ(read.ToString(), S("2500000000"));
+    // A number grouped beyond 24 characters can still be corrected, but not lengthened.
+    value->SetTextValue(S("123456789012345678901"));
+    const QString grouped = value->text();
+    ASSERT_GT(grouped.size(), 24);
+    value->setFocus();
+    value->end(false);
+    QTest::keyClick(value, Qt::Key_1);
+    EXPECT_EQ(value->text(), grouped);
+    QTest::keyClick(value, Qt::Key_Backspace);
+    EXPECT_EQ(value->text(), grouped.chopped(1));
     // A reformat that keeps the number is no change of it.
     value->setText(S("42"));
     QSignalSpy changed(value, &TcxCurrencyEdit::ValueChanged);
