@@ -91,6 +91,12 @@ int main(int argc, char** argv)
         if (!ours.View()->isColumnHidden(c))
             searched.push_back(c);
     ours.Proxy()->SetSearchColumns(searched);
+    // The searched texts are built at idle time after the rows arrive, before the dealer types.
+    QElapsedTimer prefill;
+    prefill.start();
+    while (!ours.Proxy()->SearchCacheReady())
+        QApplication::processEvents();
+    const double prefillMs = double(prefill.nsecsElapsed()) / 1e6;
     const std::vector<double> ourMs = Type(keystrokes, *ours.View(), [&](const QString& text) {
         ours.Proxy()->SetFindText(text);
         ours.Proxy()->ApplyFindText();
@@ -125,5 +131,10 @@ int main(int argc, char** argv)
                 mean(ourMs), ourWorst, ourWorst <= 50 ? "met" : "MISSED");
     std::printf("        bare QSortFilterProxyModel, all columns: mean %.1f ms, worst %.1f ms; ratio of means %.2f\n",
                 mean(bareMs), bareWorst, mean(ourMs) / mean(bareMs));
+    std::printf("        each keystroke (\"v\" .. \"volga\" .. \"\"):");
+    for (double ms : ourMs)
+        std::printf(" %.0f", ms);
+    std::printf(" ms\n");
+    std::printf("        the searched texts were built at idle time in %.0f ms, in slices\n", prefillMs);
     return 0;
 }

@@ -131,3 +131,14 @@ QVariant TBlotterModel::CellData(const void* aObject, int aColumn, int aRole) co
     default: return {};
     }
 }
+
+int TBlotterModel::CompareObjects(const void* aA, const void* aB, int aColumn) const
+{
+    const auto& a = *static_cast<const TKoviChatTalk*>(aA);
+    const auto& b = *static_cast<const TKoviChatTalk*>(aB);
+    if (aColumn == bcStart)
+        return a.TalkStart() < b.TalkStart() ? -1 : a.TalkStart() > b.TalkStart();
+    if (aColumn == bcID)
+        return a.TalkID() < b.TalkID() ? -1 : a.TalkID() > b.TalkID();
+    return kNoFastCompare;
+}

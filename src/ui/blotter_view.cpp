@@ -7,6 +7,7 @@ TBlotterView::TBlotterView(QWidget* parent)
 {
     View()->setDragEnabled(true);
     View()->sortByColumn(bcStart, Qt::DescendingOrder);
+    Proxy()->SetSearchCache(true);
 }
 
 std::vector<const TKoviChatTalk*> TBlotterView::SelectedTalks() const

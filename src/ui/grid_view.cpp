@@ -112,6 +112,12 @@ TGridView::TGridView(TGridModel* aModel, const TOptions& aOptions, QWidget* pare
     }
     layout->addWidget(fView, 1);
     ApplyDefaultColumns();
+    // The find text looks at the columns a dealer can see, never at the hidden identities.
+    std::vector<int> searched;
+    for (int i = 0; i < int(fModel->Columns().size()); ++i)
+        if (fModel->Columns()[i].Customizable)
+            searched.push_back(i);
+    fProxy->SetSearchColumns(searched);
 }
 
 void TGridView::ApplyDefaultColumns()

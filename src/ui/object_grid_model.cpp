@@ -55,3 +55,10 @@ void TObjectGridModel::Clear()
     fShown = 0;
     endResetModel();
 }
+
+int TObjectGridModel::CompareRows(int aRowA, int aRowB, int aColumn) const
+{
+    const void* a = ObjectAt(aRowA);
+    const void* b = ObjectAt(aRowB);
+    return a && b ? CompareObjects(a, b, aColumn) : kNoFastCompare;
+}

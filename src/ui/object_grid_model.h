@@ -24,11 +24,13 @@ public:
     // Adds the object when new, else marks its row changed; returns its row.
     int Refresh(const void* aObject);
     void Clear();
+    int CompareRows(int aRowA, int aRowB, int aColumn) const override;
     // Every object, shown and pending.
     int ObjectCount() const { return int(fObjects.size()); }
 
 protected:
     virtual QVariant CellData(const void* aObject, int aColumn, int aRole) const = 0;
+    virtual int CompareObjects(const void*, const void*, int) const { return kNoFastCompare; }
     int PendingRowCount() const override { return int(fObjects.size()) - fShown; }
     void CommitPendingRows() override { fShown = int(fObjects.size()); }
 

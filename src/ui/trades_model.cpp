@@ -124,3 +124,12 @@ QVariant TTradesModel::CellData(const void* aObject, int aColumn, int aRole) con
     default: return {};
     }
 }
+
+int TTradesModel::CompareObjects(const void* aA, const void* aB, int aColumn) const
+{
+    const auto& a = *static_cast<const TKoviChatTrade*>(aA);
+    const auto& b = *static_cast<const TKoviChatTrade*>(aB);
+    if (aColumn == tcID)
+        return a.TradeNo() < b.TradeNo() ? -1 : a.TradeNo() > b.TradeNo();
+    return kNoFastCompare;
+}

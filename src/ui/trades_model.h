@@ -28,4 +28,6 @@ public:
 
 protected:
     QVariant CellData(const void* aObject, int aColumn, int aRole) const override;
+    // The default sort columns compare without building values.
+    int CompareObjects(const void* aA, const void* aB, int aColumn) const override;
 };

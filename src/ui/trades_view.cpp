@@ -8,6 +8,7 @@ TTradesView::TTradesView(QWidget* parent)
       fModel(static_cast<TTradesModel*>(Model()))
 {
     View()->sortByColumn(tcID, Qt::DescendingOrder);
+    Proxy()->SetSearchCache(true);
     const QString hints[][2] = {
         {QStringLiteral("TradesViewOrderNoColumn"), QStringLiteral("QURO order #")},
         {QStringLiteral("TradesViewMatchQtyColumn"), QStringLiteral("QURO matched quantity, lots")},

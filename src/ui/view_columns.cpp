@@ -54,6 +54,11 @@ int TGridModel::ColumnOf(const QString& aName) const
     return -1;
 }
 
+int TGridModel::CompareRows(int, int, int) const
+{
+    return kNoFastCompare;
+}
+
 void TGridModel::BeginBatch()
 {
     ++fBatchDepth;

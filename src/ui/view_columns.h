@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <climits>
 #include <vector>
 
 namespace KoviRole {
@@ -51,6 +52,11 @@ public:
     const std::vector<TColumnDef>& Columns() const { return fColumns; }
     // The column of a component name; -1 when the model has none.
     int ColumnOf(const QString& aName) const;
+
+    // Sorting's fast path: the order of two rows by a column without building values (<0, 0,
+    // >0), or kNoFastCompare where the raw values must be compared.
+    static constexpr int kNoFastCompare = INT_MIN;
+    virtual int CompareRows(int aRowA, int aRowB, int aColumn) const;
 
     // Changes between these two reach the views as one notification; batches nest.
     void BeginBatch();

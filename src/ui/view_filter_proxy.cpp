@@ -2,6 +2,13 @@
 
 #include "ui/view_columns.h"
 
+namespace {
+
+// Rows whose searched text is built in one turn of the event loop.
+constexpr int kPrefillSlice = 2000;
+
+} // namespace
+
 TViewFilterProxy::TViewFilterProxy(QObject* parent) : QSortFilterProxyModel(parent)
 {
     setSortRole(KoviRole::Sort);
@@ -9,6 +16,102 @@ TViewFilterProxy::TViewFilterProxy(QObject* parent) : QSortFilterProxyModel(pare
     fDelay.setSingleShot(true);
     fDelay.setInterval(500);
     connect(&fDelay, &QTimer::timeout, this, &TViewFilterProxy::ApplyFindText);
+    fPrefill.setInterval(0);
+    connect(&fPrefill, &QTimer::timeout, this, &TViewFilterProxy::PrefillSlice);
+}
+
+void TViewFilterProxy::setSourceModel(QAbstractItemModel* model)
+{
+    if (sourceModel())
+        disconnect(sourceModel(), nullptr, this, nullptr);
+    QSortFilterProxyModel::setSourceModel(model);
+    fGridModel = dynamic_cast<const TGridModel*>(model);
+    DropAllCache();
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& tl, const QModelIndex& br) { DropCache(tl.row(), br.row()); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+        // Rows are appended or put on top; rows from the first new one on are new or moved.
+        DropCache(first, int(fHaystacks.size()) - 1);
+        if (fCacheOn)
+            fPrefill.start();
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { DropAllCache(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { DropAllCache(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { DropAllCache(); });
+}
+
+void TViewFilterProxy::SetSearchCache(bool aOn)
+{
+    fCacheOn = aOn;
+    DropAllCache();
+    if (aOn)
+        fPrefill.start();
+}
+
+void TViewFilterProxy::DropCache(int aFirst, int aLast)
+{
+    aLast = qMin(aLast, int(fHaystacks.size()) - 1);
+    for (int row = qMax(0, aFirst); row <= aLast; ++row) {
+        fHaystacks[size_t(row)] = QByteArray();
+        fMatched[size_t(row)] = -1;
+    }
+    fPrefillRow = qMin(fPrefillRow, qMax(0, aFirst));
+}
+
+void TViewFilterProxy::DropAllCache()
+{
+    fHaystacks.clear();
+    fMatched.clear();
+    fPrefillRow = 0;
+}
+
+void TViewFilterProxy::PrefillSlice()
+{
+    const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
+    if (!fCacheOn || fPrefillRow >= rows) {
+        fPrefill.stop();
+        return;
+    }
+    const int end = qMin(rows, fPrefillRow + kPrefillSlice);
+    for (int row = fPrefillRow; row < end; ++row)
+        Haystack(row);
+    fPrefillRow = end;
+}
+
+QString TViewFilterProxy::RowText(int aRow) const
+{
+    const QAbstractItemModel* model = sourceModel();
+    QString text;
+    const auto add = [&](int column) {
+        text += model->index(aRow, column).data(Qt::DisplayRole).toString();
+        text += u'\n';
+    };
+    if (fSearchColumns.empty()) {
+        for (int column = 0, n = model->columnCount(); column < n; ++column)
+            add(column);
+    } else {
+        for (int column : fSearchColumns)
+            add(column);
+    }
+    return text;
+}
+
+const QByteArray& TViewFilterProxy::Haystack(int aRow) const
+{
+    if (size_t(aRow) >= fHaystacks.size()) {
+        const size_t rows = size_t(qMax(aRow + 1, sourceModel()->rowCount()));
+        fHaystacks.resize(rows);
+        fMatched.resize(rows, -1);
+    }
+    QByteArray& haystack = fHaystacks[size_t(aRow)];
+    if (haystack.isNull()) {
+        haystack = RowText(aRow).toLower().toUtf8();
+        if (haystack.isNull())
+            haystack = QByteArray("");
+    }
+    return haystack;
 }
 
 void TViewFilterProxy::SetFindText(const QString& aText)
@@ -26,13 +129,27 @@ void TViewFilterProxy::ApplyFindText()
     const QString text = fTypedText.trimmed();
     if (text == fAppliedText)
         return;
+    // Verdicts for a text this one extends stay useful; any other text starts afresh.
+    if (fMatchedText.isEmpty() || !text.contains(fMatchedText, Qt::CaseInsensitive)) {
+        std::fill(fMatched.begin(), fMatched.end(), -1);
+        fMatchedText.clear();
+    }
     fAppliedText = text;
-    invalidateRowsFilter();
+    fNeedle = text.toLower().toUtf8();
+    // One rebuild of the mapping: the incremental update would announce every run of rows that
+    // comes or goes separately, thousands of them over a large grid.
+    invalidate();
+    if (!text.isEmpty())
+        fMatchedText = text;
 }
 
 void TViewFilterProxy::SetSearchColumns(std::vector<int> aColumns)
 {
     fSearchColumns = std::move(aColumns);
+    DropAllCache();
+    fMatchedText.clear();
+    if (fCacheOn)
+        fPrefill.start();
     if (!fAppliedText.isEmpty())
         invalidateRowsFilter();
 }
@@ -75,20 +192,25 @@ void TViewFilterProxy::ResumeSorting()
 
 bool TViewFilterProxy::MatchesFind(int aRow) const
 {
-    const QAbstractItemModel* model = sourceModel();
-    const auto matches = [&](int column) {
-        return model->index(aRow, column).data(Qt::DisplayRole).toString().contains(fAppliedText, Qt::CaseInsensitive);
-    };
-    if (fSearchColumns.empty()) {
-        for (int column = 0, n = model->columnCount(); column < n; ++column)
-            if (matches(column))
-                return true;
+    if (!fCacheOn)
+        return RowText(aRow).contains(fAppliedText, Qt::CaseInsensitive);
+    const QByteArray& haystack = Haystack(aRow);
+    signed char& verdict = fMatched[size_t(aRow)];
+    // A row the shorter text did not find cannot hold the longer one.
+    if (verdict == 0 && !fMatchedText.isEmpty())
         return false;
+    verdict = haystack.contains(fNeedle) ? 1 : 0;
+    return verdict == 1;
+}
+
+bool TViewFilterProxy::lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const
+{
+    if (fGridModel) {
+        const int order = fGridModel->CompareRows(source_left.row(), source_right.row(), source_left.column());
+        if (order != TGridModel::kNoFastCompare)
+            return order < 0;
     }
-    for (int column : fSearchColumns)
-        if (matches(column))
-            return true;
-    return false;
+    return QSortFilterProxyModel::lessThan(source_left, source_right);
 }
 
 bool TViewFilterProxy::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const

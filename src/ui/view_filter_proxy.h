@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class TGridModel;
+
 class TViewFilterProxy : public QSortFilterProxyModel {
 public:
     explicit TViewFilterProxy(QObject* parent = nullptr);
@@ -35,11 +37,25 @@ public:
     void SuspendSorting();
     void ResumeSorting();
 
+    // Large grids keep each row's searched text, lower-cased, built at idle time in slices after
+    // rows arrive, so that a keystroke compares bytes instead of formatting every cell again.
+    void SetSearchCache(bool aOn);
+    // Every row's searched text is built.
+    bool SearchCacheReady() const { return !fCacheOn || !fPrefill.isActive(); }
+
+    void setSourceModel(QAbstractItemModel* sourceModel) override;
+
 protected:
     bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+    bool lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const override;
 
 private:
     bool MatchesFind(int aRow) const;
+    QString RowText(int aRow) const;
+    const QByteArray& Haystack(int aRow) const;
+    void DropCache(int aFirst, int aLast);
+    void DropAllCache();
+    void PrefillSlice();
 
     QTimer fDelay;
     QString fTypedText;
@@ -47,4 +63,15 @@ private:
     std::vector<int> fSearchColumns;
     QHash<int, QSet<QString>> fConditions; // raw values as text
     int fSuspended = 0;
+
+    const TGridModel* fGridModel = nullptr; // the source, when it has the sorting's fast path
+    bool fCacheOn = false;
+    mutable std::vector<QByteArray> fHaystacks; // by source row; null: not built
+    // The find text's verdict per source row for fMatchedText: -1 unknown, 0 no, 1 yes. A longer
+    // text that contains it can only match rows that matched it.
+    mutable std::vector<signed char> fMatched;
+    mutable QString fMatchedText;
+    QByteArray fNeedle;
+    QTimer fPrefill;
+    int fPrefillRow = 0;
 };

@@ -301,3 +301,50 @@ TEST(GridModels, FindTextWaitsForTheTypingToPauseAndConditionsFilterByRawValue)
     EXPECT_EQ(model.index(0, fcOnline).data().toString(), QStringLiteral("Online"));
     EXPECT_EQ(model.index(1, fcOnline).data().toString(), QStringLiteral("Offline"));
 }
+
+TEST(GridModels, TheSearchCacheFindsWhatAPlainSearchFindsAsTextsAndRowsChange)
+{
+    TTradesModel model;
+    std::vector<std::unique_ptr<TKoviChatTrade>> trades;
+    const QStringList words = {"volga", "Волга", "vostok", "alfa", "VOLKOV", ""};
+    for (int i = 0; i < 60; ++i) {
+        trades.push_back(Trade(i + 1, trConfirmed, words[i % words.size()] + QString::number(i)));
+        model.RefreshTrade(trades.back().get());
+    }
+    TViewFilterProxy cached, plain;
+    Tester tester(&cached, kFatal);
+    cached.setSourceModel(&model);
+    plain.setSourceModel(&model);
+    cached.SetFindDelay(0);
+    plain.SetFindDelay(0);
+    cached.SetSearchCache(true);
+    for (auto* proxy : {&cached, &plain}) {
+        proxy->SetSearchColumns({tcStatusText});
+        proxy->sort(tcID);
+    }
+    const auto same = [&](const char* step) {
+        EXPECT_EQ(Column(cached, tcID), Column(plain, tcID)) << step;
+    };
+    for (const char* text : {"v", "vo", "vol", "волг", "вол", "в", "", "VOL", "volk"}) {
+        cached.SetFindText(QString::fromUtf8(text));
+        plain.SetFindText(QString::fromUtf8(text));
+        same(text);
+    }
+    // A row that did not match "vol" is changed to match "volk" while the text is being typed.
+    cached.SetFindText(QStringLiteral("vol"));
+    plain.SetFindText(QStringLiteral("vol"));
+    TCMTradeTable record;
+    record.TradeNo = 4;
+    record.StatusText = QStringLiteral("VOLKOVA");
+    trades[3]->SetFromRecord(record, nullptr, nullptr);
+    model.RefreshTrade(trades[3].get());
+    cached.SetFindText(QStringLiteral("volk"));
+    plain.SetFindText(QStringLiteral("volk"));
+    same("after the change");
+    EXPECT_TRUE(Column(cached, tcID).contains(QStringLiteral("4")));
+    // New rows arrive under an active find.
+    trades.push_back(Trade(100, trConfirmed, QStringLiteral("volkswagen")));
+    model.RefreshTrade(trades.back().get());
+    same("after a new row");
+    EXPECT_TRUE(Column(cached, tcID).contains(QStringLiteral("100")));
+}
