@@ -32,7 +32,7 @@ public:
                        {QStringLiteral("--config"), QStringLiteral(KOVI_SERVER_SAMPLE_CONFIG), QStringLiteral("--listen"),
                         QStringLiteral("127.0.0.1"), QStringLiteral("--tcp-port"), QStringLiteral("0"),
                         QStringLiteral("--udp-port"), QStringLiteral("0"), QStringLiteral("--no-console"),
-                        QStringLiteral("--seed-talks"), QString::number(talks), QStringLiteral("--seed-trades"),
+                        QStringLiteral("--in-memory"), QStringLiteral("--seed-talks"), QString::number(talks), QStringLiteral("--seed-trades"),
                         QString::number(trades)});
         QByteArray output;
         while (!output.contains("seeded") && fProcess.waitForReadyRead(120000))

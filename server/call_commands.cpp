@@ -137,10 +137,21 @@ void HandleAnswer(TServerSession& session, const TKoviChatFrame& request)
     if (!call)
         return;
     TDealingServer& server = session.Server();
+    TTalkOpening opening = call->Opening;
+    opening.Callee = PartyOf(session);
+    try {
+        call->TalkNo = server.Talks().Open(opening);
+    } catch (const EDealingStoreError& e) {
+        // The call rings on: another dealer may answer once the server can store talks again.
+        session.ReplyError(request, QStringLiteral("The call was not answered: the server cannot store the talk"));
+        session.LogEvent(QStringLiteral("call-command-failed"), QStringLiteral("command=cmAnswer address=%1 reason=%2")
+                                                                    .arg(call->ID)
+                                                                    .arg(QuotedEventValue(e.Message())));
+        return;
+    }
     call->StopRingingAt(&session);
     call->Callee = &session;
-    call->Opening.Callee = PartyOf(session);
-    call->TalkNo = server.Talks().Open(call->Opening);
+    call->Opening = opening;
 
     session.Reply(request, TCMAnswerReply{call->TalkNo}.Encode(), cfOk, call->ID);
     StopRinging(*call);
@@ -198,7 +209,7 @@ void EndTalk(TDealingServer& server, TCall& call, TServerSession& leaver, bool c
     const qint64 now = ServerNow();
     TServerSession* other = call.OtherParty(&leaver);
     if (connectionLost) {
-        server.Talks().Store(call.TalkNo, now, call.ByCaller(&leaver), 'l', {});
+        server.Talks().StoreLostConnection(call.TalkNo, now, call.ByCaller(&leaver));
         other->SendAsync(cmAsyncMessage, TCMAsyncMessage{DecodeUnixDateTime(now), 'l', {}}.Encode(), call.ID);
     }
     other->SendAsync(cmAsyncHangup, {}, call.ID);

@@ -1,5 +1,7 @@
 #include "server/change_index.h"
 
+#include <algorithm>
+
 int TChangeIndex::Touch(int no)
 {
     int& mark = fMarkOf[no];
@@ -8,6 +10,21 @@ int TChangeIndex::Touch(int no)
     mark = ++fSeqNum;
     fByChange.emplace(mark, no);
     return mark;
+}
+
+void TChangeIndex::Restore(int no, int mark)
+{
+    int& current = fMarkOf[no];
+    if (current > 0)
+        fByChange.erase(current);
+    current = mark;
+    fByChange.emplace(mark, no);
+    fSeqNum = std::max(fSeqNum, mark);
+}
+
+void TChangeIndex::ContinueFrom(int seqNum)
+{
+    fSeqNum = std::max(fSeqNum, seqNum);
 }
 
 TChangeIndex::TPage TChangeIndex::Page(int after, int maxCount, const std::function<bool(int no)>& wanted) const

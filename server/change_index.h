@@ -14,6 +14,12 @@ public:
 
     // Moves the number on for item `no` (new or changed); returns the new number.
     int Touch(int no);
+    // The number the next Touch gives.
+    int NextMark() const { return fSeqNum + 1; }
+    // Takes an item with the mark it had when stored; the number continues from the highest
+    // mark restored or `seqNum`, whichever is higher.
+    void Restore(int no, int mark);
+    void ContinueFrom(int seqNum);
 
     struct TPage {
         std::vector<int> Numbers; // the items, in the order they changed

@@ -1,6 +1,7 @@
 #include "server/dealing_server.h"
 
 #include "server/call_commands.h"
+#include "server/call_routing.h"
 #include "server/server_bodies.h"
 #include "server/server_session.h"
 #include "server/trade_routing.h"
@@ -9,6 +10,7 @@
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 
 QString QuotedEventValue(const QString& value)
@@ -20,9 +22,15 @@ QString QuotedEventValue(const QString& value)
 }
 
 TDealingServer::TDealingServer(TServerConfig config, TServerOptions options, QObject* parent)
-    : QObject(parent), fConfig(std::move(config)), fOptions(std::move(options)), fFirmStatus(fConfig.Firms),
+    : QObject(parent), fConfig(std::move(config)), fOptions(std::move(options)), fParties(fConfig),
+      fFirmStatus(fConfig.Firms),
       fFiles(fConfig.Files.Folder, {fConfig.FilesMarketID(), fConfig.Files.FirmShortName, fConfig.Files.UserName}),
-      fOrders(new TOrderSystem(fConfig.OrderSystem, fTrades, [this](int tradeNo) { PushTradeChange(*this, tradeNo); }, this)),
+      fOrders(new TOrderSystem(
+          fConfig.OrderSystem, fTrades, [this](int tradeNo) { PushTradeChange(*this, tradeNo); },
+          [this](int tradeNo, const QString& reason) {
+              LogEvent(QStringLiteral("storage-error trade=%1 reason=%2").arg(tradeNo).arg(QuotedEventValue(reason)));
+          },
+          this)),
       fProbe(DiscoveryProbe())
 {
     AddConnectionCommands(fCommands);
@@ -41,6 +49,39 @@ TDealingServer::~TDealingServer()
     // Sessions die with the server; they must not report back into a server being destroyed.
     for (const auto& [id, session] : fSessions)
         session->disconnect(this);
+}
+
+QString TDealingServer::OpenData(std::unique_ptr<TDealingStore> store, const QString& stateFile)
+{
+    fStore = std::move(store);
+    if (fStore) {
+        // Firms and dealers of earlier configurations keep their names in old talks and trades.
+        for (TDealingStore::TFirmRow& firm : fStore->Firms())
+            fParties.AddFormerFirm({firm.ID, firm.Name, firm.ShortName});
+        for (TDealingStore::TUserRow& row : fStore->Users()) {
+            TUserConfig user;
+            user.ID = row.ID;
+            user.FirmID = row.FirmID;
+            user.Name = row.Name;
+            user.Email = row.Email;
+            fParties.AddFormerUser(std::move(user));
+        }
+        TDealingStore::TTransaction transaction(*fStore);
+        for (const TFirmConfig& firm : fConfig.Firms)
+            fStore->SaveFirm({firm.ID, firm.Name, firm.ShortName});
+        for (const TUserConfig& user : fConfig.Users)
+            fStore->SaveUser({user.ID, user.FirmID, user.Name, user.Email});
+        transaction.Commit();
+    }
+    const QString note = fPasswords.Load(fStore.get(), stateFile);
+    if (fStore) {
+        fTalks.Load(*fStore, fParties, ServerNow(), [this](const QString& reason) {
+            LogEvent(QStringLiteral("storage-error reason=") + QuotedEventValue(reason));
+        });
+        fTrades.Load(*fStore, fParties);
+        fOrders->Resume();
+    }
+    return note;
 }
 
 bool TDealingServer::Start(QString* error)
@@ -64,6 +105,7 @@ bool TDealingServer::Start(QString* error)
         return false;
     }
     connect(fTcp, &QTcpServer::newConnection, this, &TDealingServer::OnNewConnection);
+    connect(fTcp, &QTcpServer::acceptError, this, &TDealingServer::OnAcceptError);
     connect(fUdp, &QUdpSocket::readyRead, this, &TDealingServer::OnDatagrams);
     return true;
 }
@@ -147,6 +189,17 @@ void TDealingServer::LogEvent(const QString& line)
 void TDealingServer::OnNewConnection()
 {
     while (QTcpSocket* socket = fTcp->nextPendingConnection()) {
+        // Connections that never log on must not use up what dealers need.
+        const QHostAddress address = socket->peerAddress();
+        if (PendingFrom(address) >= fOptions.MaxPendingPerAddress) {
+            LogEvent(QStringLiteral("connection-refused peer=%1:%2 reason=\"%3 connections from this address are not logged on\"")
+                         .arg(address.toString())
+                         .arg(socket->peerPort())
+                         .arg(fOptions.MaxPendingPerAddress));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         // Talk messages are relayed one by one as they come; none may wait for Nagle's algorithm.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* session = new TServerSession(socket, ++fLastConnectionID, *this);
@@ -157,6 +210,26 @@ void TDealingServer::OnNewConnection()
         connect(session, &TServerSession::Closed, this, &TDealingServer::OnSessionClosed, Qt::QueuedConnection);
         session->LogEvent(QStringLiteral("connected"), QStringLiteral("peer=") + session->Peer());
     }
+}
+
+int TDealingServer::PendingFrom(const QHostAddress& address) const
+{
+    int pending = 0;
+    for (const auto& [id, session] : fSessions)
+        if (!session->IsLoggedOn() && !session->IsClosing() && session->PeerAddress().isEqual(address))
+            ++pending;
+    return pending;
+}
+
+void TDealingServer::OnAcceptError(QAbstractSocket::SocketError)
+{
+    // Retrying at once would only fail again, as fast as the processor allows.
+    fTcp->pauseAccepting();
+    LogEvent(QStringLiteral("accept-paused reason=%1 ms=%2").arg(QuotedEventValue(fTcp->errorString())).arg(fOptions.AcceptPauseMs));
+    QTimer::singleShot(std::max(0, fOptions.AcceptPauseMs), this, [this] {
+        if (fTcp)
+            fTcp->resumeAccepting();
+    });
 }
 
 void TDealingServer::OnDatagrams()

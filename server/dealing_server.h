@@ -7,7 +7,9 @@
 #include "server/call_board.h"
 #include "server/command_table.h"
 #include "server/firm_status.h"
+#include "server/dealing_store.h"
 #include "server/order_system.h"
+#include "server/party_directory.h"
 #include "server/password_store.h"
 #include "server/server_config.h"
 #include "server/server_files.h"
@@ -16,10 +18,12 @@
 
 #include "protocol/data.h"
 
+#include <QAbstractSocket>
 #include <QHostAddress>
 #include <QObject>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class QTcpServer;
@@ -32,6 +36,9 @@ struct TServerOptions {
     quint16 UdpPort = 10100;
     bool Hello = true;       // greet with cmAsyncHello and a salt (enables the hashed logon)
     int HelloDelayMs = 100;  // grace period before the greeting, see TServerSession
+    int LogonTimeoutMs = 10000;   // a connection that has not logged on by then is closed
+    int MaxPendingPerAddress = 16; // connections from one address that have not logged on yet
+    int AcceptPauseMs = 500;      // no accepting for this long when the process is out of descriptors
 };
 
 // Event-line values that come from outside (user ids, texts) are quoted, so a line always splits
@@ -44,6 +51,16 @@ public:
     // `config` must have passed TServerConfig::Validate.
     TDealingServer(TServerConfig config, TServerOptions options, QObject* parent = nullptr);
     ~TDealingServer() override;
+
+    // Takes the server's data from `store` and keeps every change there from now on; without a
+    // store, everything lives in memory for the run. The configured firms and dealers are
+    // recorded, the talks and trades taken up where the last run left them (orders on their way
+    // go on). `stateFile` is an earlier version's password file (see TPasswordStore::Load).
+    // Call once, before Start. Returns a note for the operator, empty when there is nothing to
+    // say; throws EDealingStoreError when the database cannot be read or written.
+    QString OpenData(std::unique_ptr<TDealingStore> store, const QString& stateFile);
+    // Null when the data lives in memory only.
+    TDealingStore* Store() const { return fStore.get(); }
 
     // Binds both ports. False with a readable reason when a port cannot be bound.
     bool Start(QString* error);
@@ -94,6 +111,9 @@ Q_SIGNALS:
 
 private:
     void OnNewConnection();
+    // Accepting failed (out of file descriptors): pause instead of retrying at once.
+    void OnAcceptError(QAbstractSocket::SocketError);
+    int PendingFrom(const QHostAddress& address) const;
     void OnDatagrams();
     void OnSessionClosed(TServerSession* session);
 
@@ -101,6 +121,8 @@ private:
     TServerOptions fOptions;
     TCommandTable fCommands;
     TAccessMode fAccessMode = amNormal;
+    std::unique_ptr<TDealingStore> fStore;
+    TPartyDirectory fParties;
     TFirmStatusBoard fFirmStatus;
     TServerFiles fFiles;
     TPasswordStore fPasswords;

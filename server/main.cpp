@@ -3,6 +3,7 @@
 // then one line per event and the answers to the operator's commands read from standard input;
 // scripts read the ports from the first line.
 
+#include "diag/data_folders.h"
 #include "diag/startup.h"
 #include "server/console_input.h"
 #include "server/dealing_server.h"
@@ -12,6 +13,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cstdio>
@@ -68,8 +71,21 @@ int main(int argc, char** argv)
     const QCommandLineOption helloDelayOption(QStringLiteral("hello-delay"),
                                               QStringLiteral("Milliseconds to wait for a first cmMarkets before greeting."),
                                               QStringLiteral("MS"), QStringLiteral("100"));
+    const QCommandLineOption logonTimeoutOption(QStringLiteral("logon-timeout"),
+                                                QStringLiteral("Milliseconds a connection has to log on before it is closed."),
+                                                QStringLiteral("MS"), QStringLiteral("10000"));
+    const QCommandLineOption maxPendingOption(QStringLiteral("max-pending-per-address"),
+                                              QStringLiteral("Connections from one address that may wait to log on at once."),
+                                              QStringLiteral("N"), QStringLiteral("16"));
+    const QCommandLineOption dbOption(QStringLiteral("db"),
+                                      QStringLiteral("The database of firms, dealers, passwords, talks and trades "
+                                                     "(default: server.db in the server's data folder)."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption inMemoryOption(QStringLiteral("in-memory"),
+                                            QStringLiteral("Keep everything in memory: nothing survives the run."));
     const QCommandLineOption stateOption(QStringLiteral("state"),
-                                         QStringLiteral("Changed passwords are kept here (default: the configuration's name + .state.json)."),
+                                         QStringLiteral("Password file of earlier versions, taken into a database once "
+                                                        "(default: the configuration's name + .state.json)."),
                                          QStringLiteral("FILE"));
     const QCommandLineOption noConsoleOption(QStringLiteral("no-console"),
                                              QStringLiteral("Do not read operator commands from standard input."));
@@ -79,8 +95,9 @@ int main(int argc, char** argv)
     const QCommandLineOption seedTradesOption(QStringLiteral("seed-trades"),
                                               QStringLiteral("Start with N made-up trades (scale tests)."),
                                               QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({configOption, tcpOption, udpOption, listenOption, noHelloOption, helloDelayOption, stateOption,
-                       noConsoleOption, seedTalksOption, seedTradesOption});
+    parser.addOptions({configOption, tcpOption, udpOption, listenOption, noHelloOption, helloDelayOption, logonTimeoutOption,
+                       maxPendingOption, dbOption,
+                       inMemoryOption, stateOption, noConsoleOption, seedTalksOption, seedTradesOption});
     parser.process(app);
 
     if (!parser.isSet(configOption))
@@ -96,6 +113,13 @@ int main(int argc, char** argv)
     options.HelloDelayMs = parser.value(helloDelayOption).toInt(&ok);
     if (!ok || options.HelloDelayMs < 0)
         Fail(QStringLiteral("--hello-delay must be a number of milliseconds, not \"%1\"").arg(parser.value(helloDelayOption)));
+
+    options.LogonTimeoutMs = parser.value(logonTimeoutOption).toInt(&ok);
+    if (!ok || options.LogonTimeoutMs < 1)
+        Fail(QStringLiteral("--logon-timeout must be a number of milliseconds above 0, not \"%1\"").arg(parser.value(logonTimeoutOption)));
+    options.MaxPendingPerAddress = parser.value(maxPendingOption).toInt(&ok);
+    if (!ok || options.MaxPendingPerAddress < 1)
+        Fail(QStringLiteral("--max-pending-per-address must be a number above 0, not \"%1\"").arg(parser.value(maxPendingOption)));
 
     const auto countOption = [&](const QCommandLineOption& option) {
         const int count = parser.value(option).toInt(&ok);
@@ -114,19 +138,50 @@ int main(int argc, char** argv)
         Fail(e.Message());
     }
 
+    if (parser.isSet(dbOption) && parser.isSet(inMemoryOption))
+        Fail(QStringLiteral("--db and --in-memory exclude each other"));
+    std::unique_ptr<TDealingStore> store;
+    if (!parser.isSet(inMemoryOption)) {
+        QString dbFile = parser.value(dbOption);
+        if (dbFile.isEmpty()) {
+            const QString folder = GetDataFolder(dfLocal);
+            if (!QDir().mkpath(folder))
+                Fail(QStringLiteral("the data folder %1 cannot be created; choose a database with --db FILE").arg(folder));
+            dbFile = folder + QStringLiteral("server.db");
+        }
+        try {
+            store = TDealingStore::Open(QFileInfo(dbFile).absoluteFilePath());
+        } catch (const EDealingStoreError& e) {
+            Fail(e.Message());
+        }
+    }
+
     TDealingServer server(std::move(config), options);
+    QObject::connect(&server, &TDealingServer::EventLogged, &server, [](const QString& line) { PrintLine(stdout, line); });
     const QString stateFile = parser.isSet(stateOption) ? parser.value(stateOption)
                                                         : parser.value(configOption) + QStringLiteral(".state.json");
-    if (const QString note = server.Passwords().Load(stateFile); !note.isEmpty())
-        PrintLine(stderr, QStringLiteral("KoviDealingServer: warning: ") + note);
-    QObject::connect(&server, &TDealingServer::EventLogged, &server, [](const QString& line) { PrintLine(stdout, line); });
+    try {
+        if (const QString note = server.OpenData(std::move(store), stateFile); !note.isEmpty())
+            PrintLine(stderr, QStringLiteral("KoviDealingServer: note: ") + note);
+    } catch (const EDealingStoreError& e) {
+        Fail(e.Message());
+    }
     QString error;
     if (!server.Start(&error))
         Fail(error);
     PrintLine(stdout, QStringLiteral("listening tcp=%1 udp=%2").arg(server.TcpPort()).arg(server.UdpPort()));
+    PrintLine(stdout, QStringLiteral("data file=%1 talks=%2 trades=%3")
+                          .arg(server.Store() ? QuotedEventValue(server.Store()->FileName()) : QStringLiteral("memory"))
+                          .arg(server.Talks().Count())
+                          .arg(server.Trades().All().size()));
     // Before the first connection is served: no dealer ever sees a half-seeded server.
-    if (seedTalks > 0 || seedTrades > 0)
-        SeedScaleData(server, seedTalks, seedTrades);
+    if (seedTalks > 0 || seedTrades > 0) {
+        try {
+            SeedScaleData(server, seedTalks, seedTrades);
+        } catch (const EDealingStoreError& e) {
+            Fail(QStringLiteral("the scale data were not stored: ") + e.Message());
+        }
+    }
 
     if (!parser.isSet(noConsoleOption)) {
         // Run in the background of a terminal, the server must not be stopped for reading it;

@@ -19,8 +19,9 @@ double AmountOf(const QString& ticket)
 
 } // namespace
 
-TOrderSystem::TOrderSystem(const TOrderSystemConfig& config, TTradeRegistry& trades, TChanged changed, QObject* parent)
-    : QObject(parent), fConfig(config), fTrades(trades), fChanged(std::move(changed))
+TOrderSystem::TOrderSystem(const TOrderSystemConfig& config, TTradeRegistry& trades, TChanged changed, TFailed failed,
+                           QObject* parent)
+    : QObject(parent), fConfig(config), fTrades(trades), fChanged(std::move(changed)), fFailed(std::move(failed))
 {
 }
 
@@ -44,17 +45,40 @@ void TOrderSystem::Submit(int tradeNo)
 
 void TOrderSystem::Withdraw(int tradeNo)
 {
-    TTradeRegistry::TTrade* trade = fTrades.Edit(tradeNo);
-    if (!trade || trade->Status != TTradeRegistry::kOrderPlaced)
+    const TTradeRegistry::TTrade* found = fTrades.Find(tradeNo);
+    if (!found || found->Status != TTradeRegistry::kOrderPlaced)
         return;
-    trade->Status = TTradeRegistry::kWithdrawingOrder;
-    trade->StatusText = QStringLiteral("Order %1: withdrawal requested").arg(trade->OrderNo);
-    fTrades.Changed(tradeNo);
-    fChanged(tradeNo);
+    TTradeRegistry::TTrade trade = *found;
+    trade.Status = TTradeRegistry::kWithdrawingOrder;
+    trade.StatusText = QStringLiteral("Order %1: withdrawal requested").arg(trade.OrderNo);
+    fTrades.Replace(trade);
+    ScheduleWithdrawn(tradeNo);
+}
+
+void TOrderSystem::ScheduleWithdrawn(int tradeNo)
+{
     Schedule(tradeNo, fConfig.WithdrawDelayMs, [](TTradeRegistry::TTrade& trade) {
         trade.Status = TTradeRegistry::kOrderWithdrawn;
         trade.StatusText = WithdrawnText(trade.OrderNo);
     }, TTradeRegistry::kWithdrawingOrder);
+}
+
+void TOrderSystem::ScheduleMatch(int tradeNo)
+{
+    Schedule(tradeNo, fConfig.MatchDelayMs, [this](TTradeRegistry::TTrade& placed) { Match(placed); },
+             TTradeRegistry::kOrderPlaced);
+}
+
+void TOrderSystem::Resume()
+{
+    for (const auto& [no, trade] : fTrades.All()) {
+        if (trade.Status == TTradeRegistry::kConfirmed && GoesToOrderSystem(trade))
+            Submit(no);
+        else if (trade.Status == TTradeRegistry::kOrderPlaced)
+            ScheduleMatch(no);
+        else if (trade.Status == TTradeRegistry::kWithdrawingOrder)
+            ScheduleWithdrawn(no);
+    }
 }
 
 void TOrderSystem::Schedule(int tradeNo, int delayMs, std::function<void(TTradeRegistry::TTrade&)> step, char expected)
@@ -69,12 +93,18 @@ void TOrderSystem::Schedule(int tradeNo, int delayMs, std::function<void(TTradeR
     connect(timer, &QTimer::timeout, this, [this, tradeNo, timer, step = std::move(step), expected] {
         fPending.erase(tradeNo);
         timer->deleteLater();
-        TTradeRegistry::TTrade* trade = fTrades.Edit(tradeNo);
+        const TTradeRegistry::TTrade* found = fTrades.Find(tradeNo);
         // The trade may have moved on meanwhile; a step only follows the state it was meant for.
-        if (!trade || trade->Status != expected)
+        if (!found || found->Status != expected)
             return;
-        step(*trade);
-        fTrades.Changed(tradeNo);
+        TTradeRegistry::TTrade trade = *found;
+        step(trade);
+        try {
+            fTrades.Replace(trade);
+        } catch (const EDealingStoreError& e) {
+            fFailed(tradeNo, e.Message());
+            return;
+        }
         fChanged(tradeNo);
     });
     timer->start(std::max(0, delayMs));
@@ -82,12 +112,11 @@ void TOrderSystem::Schedule(int tradeNo, int delayMs, std::function<void(TTradeR
 
 void TOrderSystem::Place(TTradeRegistry::TTrade& trade)
 {
-    trade.OrderNo = NewOrderNo();
+    trade.OrderNo = fTrades.NewOrderNo();
     trade.MatchQty = 0;
     trade.Status = TTradeRegistry::kOrderPlaced;
     trade.StatusText = QStringLiteral("Order %1: %2 lots placed").arg(trade.OrderNo).arg(Lots(trade.Ticket));
-    Schedule(trade.No, fConfig.MatchDelayMs, [this](TTradeRegistry::TTrade& placed) { Match(placed); },
-             TTradeRegistry::kOrderPlaced);
+    ScheduleMatch(trade.No);
 }
 
 void TOrderSystem::Match(TTradeRegistry::TTrade& trade)

@@ -6,13 +6,15 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <optional>
 
 namespace {
 
 constexpr int kDigestSize = 16;
+
+// Set in the database once the state file's passwords are in it; its value names the file.
+const QString kMigratedKey = QStringLiteral("state-file-migrated");
 
 // Empty when the document is not a state file this program wrote.
 std::optional<QHash<QString, QJsonObject>> ParseState(const QByteArray& bytes, QString* why)
@@ -42,27 +44,24 @@ std::optional<QHash<QString, QJsonObject>> ParseState(const QByteArray& bytes, Q
     return entries;
 }
 
-// A free name next to `fileName` for keeping an unreadable file.
-QString AsideName(const QString& fileName)
-{
-    const QString base = fileName + QStringLiteral(".unreadable-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + u'-' + QString::number(n);
-    return name;
-}
-
 } // namespace
 
-QString TPasswordStore::Load(const QString& stateFile)
+QString TPasswordStore::Load(TDealingStore* store, const QString& stateFile)
 {
-    fStateFile = stateFile;
-    fRefusal.clear();
+    fStore = store;
     fChanged.clear();
-    if (stateFile.isEmpty() || !QFileInfo::exists(stateFile))
-        return {};
+    QString note;
+    if (!stateFile.isEmpty() && QFileInfo::exists(stateFile) && (!store || store->Meta(kMigratedKey).isEmpty()))
+        note = Migrate(stateFile);
+    if (store) {
+        for (const TDealingStore::TPasswordRow& row : store->Passwords())
+            fChanged.insert(row.UserKey, {row.TypedID, row.Digest, QDateTime::fromSecsSinceEpoch(row.Changed, Qt::UTC)});
+    }
+    return note;
+}
 
+QString TPasswordStore::Migrate(const QString& stateFile)
+{
     QString why;
     QFile file(stateFile);
     std::optional<QHash<QString, QJsonObject>> entries;
@@ -70,25 +69,37 @@ QString TPasswordStore::Load(const QString& stateFile)
         entries = ParseState(file.readAll(), &why);
     else
         why = file.errorString();
-    file.close();
-    if (entries) {
-        for (auto it = entries->cbegin(); it != entries->cend(); ++it) {
-            const QJsonObject& e = it.value();
-            fChanged.insert(IdKey(it.key()),
-                            {e.value(QLatin1String("userId")).toString(),
-                             QByteArray::fromHex(e.value(QLatin1String("digest")).toString().toLatin1()),
-                             QDateTime::fromString(e.value(QLatin1String("changed")).toString(), Qt::ISODate)});
-        }
+    if (!entries)
+        return QStringLiteral("state file %1 cannot be read (%2): its passwords were not taken over; it was left as it is")
+            .arg(stateFile, why);
+
+    TChangedMap taken;
+    for (auto it = entries->cbegin(); it != entries->cend(); ++it) {
+        const QJsonObject& e = it.value();
+        taken.insert(IdKey(it.key()), {e.value(QLatin1String("userId")).toString(),
+                                       QByteArray::fromHex(e.value(QLatin1String("digest")).toString().toLatin1()),
+                                       QDateTime::fromString(e.value(QLatin1String("changed")).toString(), Qt::ISODate)});
+    }
+    if (!fStore) {
+        fChanged = taken;
         return {};
     }
-
-    // Keep what cannot be read: it may hold the only copy of someone's new password.
-    const QString aside = AsideName(stateFile);
-    const QString note = QStringLiteral("state file %1 cannot be read (%2)").arg(stateFile, why);
-    if (QFile::rename(stateFile, aside))
-        return note + QStringLiteral("; it was kept as ") + aside + QStringLiteral(" and a new one is started");
-    fRefusal = QStringLiteral("the state file %1 cannot be read and could not be moved aside").arg(stateFile);
-    return note + QStringLiteral(" and could not be moved aside; password changes are refused");
+    TChangedMap stored;
+    for (const TDealingStore::TPasswordRow& row : fStore->Passwords())
+        stored.insert(row.UserKey, {});
+    TDealingStore::TTransaction transaction(*fStore);
+    int count = 0;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+        if (stored.contains(it.key()))
+            continue;
+        fStore->SavePassword({it.key(), it->TypedID, it->Digest, it->When.isValid() ? it->When.toSecsSinceEpoch() : 0});
+        ++count;
+    }
+    fStore->SetMeta(kMigratedKey, stateFile);
+    transaction.Commit();
+    return QStringLiteral("the changed passwords of %1 dealer(s) were taken from the state file %2 into the database %3; "
+                          "the file is no longer used")
+        .arg(count).arg(stateFile, fStore->FileName());
 }
 
 QByteArray TPasswordStore::Digest(const TUserConfig& user, const QString& typedID) const
@@ -117,33 +128,17 @@ int TPasswordStore::DaysToExpire(const TUserConfig& user) const
 
 bool TPasswordStore::Change(const TUserConfig& user, const QString& typedID, const QByteArray& newDigest, QString* error)
 {
-    if (!fRefusal.isEmpty()) {
-        *error = fRefusal;
-        return false;
+    const TChanged changed{typedID, newDigest, QDateTime::currentDateTimeUtc()};
+    if (fStore) {
+        try {
+            TDealingStore::TTransaction transaction(*fStore);
+            fStore->SavePassword({IdKey(user.ID), typedID, newDigest, changed.When.toSecsSinceEpoch()});
+            transaction.Commit();
+        } catch (const EDealingStoreError& e) {
+            *error = e.Message();
+            return false;
+        }
     }
-    TChangedMap changed = fChanged;
-    changed.insert(IdKey(user.ID), {typedID, newDigest, QDateTime::currentDateTimeUtc()});
-    if (!fStateFile.isEmpty() && !Save(changed, error))
-        return false;
-    fChanged = std::move(changed);
-    return true;
-}
-
-bool TPasswordStore::Save(const TChangedMap& changed, QString* error) const
-{
-    QJsonObject passwords;
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        passwords.insert(it.key(), QJsonObject{
-                                       {QStringLiteral("userId"), it->TypedID},
-                                       {QStringLiteral("digest"), QString::fromLatin1(it->Digest.toHex())},
-                                       {QStringLiteral("changed"), it->When.toUTC().toString(Qt::ISODate)},
-                                   });
-    }
-    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("passwords"), passwords}}).toJson();
-    QSaveFile file(fStateFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("the state file %1 cannot be written: %2").arg(fStateFile, file.errorString());
-        return false;
-    }
+    fChanged.insert(IdKey(user.ID), changed);
     return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The dealers' passwords: those of the configuration until a dealer changes his. A change carries
 // only the digest MD5(UTF-8 password + UTF-8 user id as the dealer typed it), so that digest is
-// all the server ever knows of a new password. Changed digests live in a small JSON state file,
-// so a restart keeps them; the configuration itself is never written.
+// all the server ever knows of a new password. Changed digests live in the server's database, so
+// a restart keeps them; the configuration itself is never written. The JSON state file in which
+// earlier versions kept them is taken into the database once.
 
+#include "server/dealing_store.h"
 #include "server/server_config.h"
 
 #include <QByteArray>
@@ -17,10 +19,13 @@ public:
     // expired: the change has renewed it.
     static constexpr int kRenewedDays = 365;
 
-    // Takes the digests that earlier runs saved; an empty name keeps changes in memory only.
-    // Returns a note for the operator, empty when all is well. A state file that cannot be read
-    // is renamed aside, never overwritten; if even that fails, this run refuses password changes.
-    QString Load(const QString& stateFile);
+    // Takes the digests of the database and keeps later changes there; without a database,
+    // changes live in memory for the run. A state file of an earlier version (`stateFile`, may be
+    // empty) is read once: its digests go into the database (those of dealers who changed their
+    // password since stay), and the database remembers that it took them. The file is never
+    // written. Returns a note for the operator, empty when there is nothing to say. Throws
+    // EDealingStoreError when the database cannot be read or written.
+    QString Load(TDealingStore* store, const QString& stateFile);
 
     // The hashed logon, and the old password of a change: MD5(salt + password digest), with the
     // user id as the dealer typed it. After a change only the spelling used then matches.
@@ -33,8 +38,8 @@ public:
     bool IsChanged(const TUserConfig& user) const { return fChanged.contains(IdKey(user.ID)); }
     int DaysToExpire(const TUserConfig& user) const;
 
-    // Saves the state file with the new digest first, and uses the digest from now on only once
-    // it is saved; false with a reason otherwise.
+    // Stores the new digest first, and uses it from now on only once it is stored; false with a
+    // reason otherwise.
     bool Change(const TUserConfig& user, const QString& typedID, const QByteArray& newDigest, QString* error);
 
 private:
@@ -46,9 +51,8 @@ private:
     using TChangedMap = QHash<QString, TChanged>; // by IdKey; users no longer configured are kept
 
     QByteArray Digest(const TUserConfig& user, const QString& typedID) const;
-    bool Save(const TChangedMap& changed, QString* error) const;
+    QString Migrate(const QString& stateFile);
 
-    QString fStateFile;
-    QString fRefusal; // why changes are refused in this run; empty when they are not
+    TDealingStore* fStore = nullptr; // not owned
     TChangedMap fChanged;
 };

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,10 @@ void SeedScaleData(TDealingServer& server, int talks, int trades)
         return;
     const auto party = [&](const TUserConfig* user) { return TTalkParty{user, config.FindFirm(user->FirmID)}; };
     const qint64 now = ServerNow();
+    // One transaction: a seeding that fails leaves nothing of itself behind.
+    std::optional<TDealingStore::TTransaction> transaction;
+    if (server.Store())
+        transaction.emplace(*server.Store());
 
     std::vector<std::pair<int, TPair>> seededTalks;
     seededTalks.reserve(size_t(std::max(0, talks)));
@@ -100,13 +105,15 @@ void SeedScaleData(TDealingServer& server, int talks, int trades)
         trade.DealType = DealTypeCodes[dealType].toString();
         trade.Ticket = SeedTicket(dealType, i);
         if (trade.Status == TTradeRegistry::kMatched || trade.Status == TTradeRegistry::kOrderWithdrawn) {
-            trade.OrderNo = server.Orders().NewOrderNo();
+            trade.OrderNo = server.Trades().NewOrderNo();
             trade.MatchQty = trade.Status == TTradeRegistry::kMatched ? server.Orders().Lots(trade.Ticket) : 0;
             trade.StatusText = trade.Status == TTradeRegistry::kMatched ? TOrderSystem::MatchedText(trade.OrderNo, trade.MatchQty)
                                                                         : TOrderSystem::WithdrawnText(trade.OrderNo);
         }
         server.Trades().Add(std::move(trade));
     }
+    if (transaction)
+        transaction->Commit();
     server.LogEvent(QStringLiteral("seeded talks=%1 trades=%2 talk-seq=%3 trade-seq=%4")
                         .arg(std::max(0, talks))
                         .arg(std::max(0, trades))

@@ -6,4 +6,6 @@ class TDealingServer;
 
 // Adds `talks` finished talks (each with a short body) and `trades` trades, spread over the
 // pairs of dealers of different firms; trades name the seeded talks in turn. Logs "seeded".
+// With a database, everything is written in one transaction; throws EDealingStoreError, keeping
+// nothing in the database, when it cannot be written.
 void SeedScaleData(TDealingServer& server, int talks, int trades);

@@ -7,6 +7,16 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 
+namespace {
+
+// The longest message a dealer sends before he is logged on is the hashed logon (105 bytes).
+constexpr int kMaxBodyBeforeLogon = 1024;
+// Message bytes (as inflated) one connection is served in one pass of the event loop.
+constexpr qint64 kBytesPerPass = 256 * 1024;
+constexpr qint64 kReadChunk = 64 * 1024;
+
+} // namespace
+
 TServerSession::TServerSession(QTcpSocket* socket, int connectionID, TDealingServer& server)
     : fServer(server), fSocket(socket), fConnectionID(connectionID),
       fPaged([this](TChatMsgType type, const QByteArray& body, int32_t address,
@@ -15,7 +25,19 @@ TServerSession::TServerSession(QTcpSocket* socket, int connectionID, TDealingSer
 {
     fSocket->setParent(this);
     connect(fSocket, &QTcpSocket::bytesWritten, this, [this] { fPaged.Pump(); });
-    fPeer = fSocket->peerAddress().toString() + u':' + QString::number(fSocket->peerPort());
+    fPeerAddress = fSocket->peerAddress();
+    fPeer = fPeerAddress.toString() + u':' + QString::number(fSocket->peerPort());
+    fReader.LimitBodies(kMaxBodyBeforeLogon);
+    // Bytes stay in the kernel (and the peer waits) while the connection is served in slices.
+    fSocket->setReadBufferSize(kReadChunk);
+    fLogonTimer.setSingleShot(true);
+    connect(&fLogonTimer, &QTimer::timeout, this, [this] {
+        if (IsLoggedOn() || fClosing)
+            return;
+        LogEvent(QStringLiteral("logon-timeout"), QStringLiteral("ms=%1").arg(fServer.Options().LogonTimeoutMs));
+        Close();
+    });
+    fLogonTimer.start(std::max(0, fServer.Options().LogonTimeoutMs));
     connect(fSocket, &QTcpSocket::readyRead, this, &TServerSession::OnReadyRead);
     connect(fSocket, &QTcpSocket::disconnected, this, &TServerSession::OnDisconnected);
 
@@ -34,6 +56,13 @@ TServerSession::TServerSession(QTcpSocket* socket, int connectionID, TDealingSer
         });
         fHelloTimer.start(std::max(0, fServer.Options().HelloDelayMs));
     }
+}
+
+void TServerSession::SetLoggedOn(TDealerLogon logon)
+{
+    fLogon = std::move(logon);
+    fLogonTimer.stop();
+    fReader.LimitBodies(kMaxMsgLen);
 }
 
 void TServerSession::Reply(const TKoviChatFrame& request, const QByteArray& body, uint8_t flags,
@@ -73,6 +102,7 @@ void TServerSession::Close()
         return;
     fClosing = true;
     fHelloTimer.stop();
+    fLogonTimer.stop();
     fPaged.Clear();
     fSocket->disconnectFromHost();
 }
@@ -87,10 +117,14 @@ void TServerSession::LogEvent(const QString& event, const QString& details) cons
 
 void TServerSession::OnReadyRead()
 {
-    const QByteArray data = fSocket->readAll();
-    if (fClosing)
-        return;
-    fReader.Append(data);
+    if (!fServeQueued)
+        Serve();
+}
+
+void TServerSession::Serve()
+{
+    fServeQueued = false;
+    qint64 served = 0;
     while (!fClosing) {
         std::unique_ptr<TKoviChatFrame> frame;
         try {
@@ -99,16 +133,30 @@ void TServerSession::OnReadyRead()
             ProtocolError(e.Message());
             return;
         }
-        if (!frame)
-            return;
+        if (!frame) {
+            if (fSocket->bytesAvailable() <= 0)
+                return;
+            fReader.Append(fSocket->read(kReadChunk));
+            continue;
+        }
+        served += kHeaderSize + frame->Length();
         Handle(*frame);
+        if (served >= kBytesPerPass && !fClosing) {
+            // The rest after the other connections had their turn.
+            fServeQueued = true;
+            QMetaObject::invokeMethod(this, &TServerSession::Serve, Qt::QueuedConnection);
+            return;
+        }
     }
+    // Nothing more is read from a closing connection.
+    fSocket->readAll();
 }
 
 void TServerSession::OnDisconnected()
 {
     fClosing = true;
     fHelloTimer.stop();
+    fLogonTimer.stop();
     fPaged.Clear();
     if (!fClosedSignalled) {
         fClosedSignalled = true;

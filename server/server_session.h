@@ -2,6 +2,10 @@
 // One dealer's TCP connection: reads frames, greets, keeps the logon state and hands each request
 // to the handler registered for its command. Handlers answer through Reply/ReplyError and reach
 // the rest of the server (configuration, other sessions) through Server().
+//
+// A connection costs the server little until it logs on: it must do so within the logon time-out,
+// and until then only messages of a logon's size are read. Afterwards each pass of the event
+// loop serves a connection a bounded amount, so one busy dealer cannot keep the others waiting.
 
 #include "server/paged_replies.h"
 #include "server/server_config.h"
@@ -9,6 +13,7 @@
 #include "protocol/data.h"
 #include "protocol/frame_codec.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 
@@ -42,7 +47,10 @@ public:
 
     bool IsLoggedOn() const { return fLogon.User != nullptr; }
     const TDealerLogon& Logon() const { return fLogon; }
-    void SetLoggedOn(TDealerLogon logon) { fLogon = std::move(logon); }
+    // From now on the dealer may send messages of any real size and is no longer timed out.
+    void SetLoggedOn(TDealerLogon logon);
+    // The peer's address without the port.
+    const QHostAddress& PeerAddress() const { return fPeerAddress; }
     // Counts one more failed logon and returns the count so far.
     int CountFailedLogon() { return ++fFailedLogons; }
 
@@ -70,6 +78,8 @@ private:
     enum class TGreeting { Pending, Sent, Skipped };
 
     void OnReadyRead();
+    // Handles the frames that have arrived, up to a budget per pass of the event loop.
+    void Serve();
     void OnDisconnected();
     void Handle(const TKoviChatFrame& frame);
     void Dispatch(const TKoviChatFrame& frame);
@@ -81,8 +91,11 @@ private:
     QTcpSocket* fSocket;
     const int fConnectionID;
     QString fPeer;
+    QHostAddress fPeerAddress;
     TFrameReader fReader;
+    bool fServeQueued = false;
     QTimer fHelloTimer;
+    QTimer fLogonTimer;
     TGreeting fGreeting = TGreeting::Skipped;
     QByteArray fSalt;
     bool fFirstMessageSeen = false;

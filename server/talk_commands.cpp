@@ -36,17 +36,28 @@ void HandleMessage(TServerSession& session, const TKoviChatFrame& request)
     // The text travels on as it came: the server has no business re-encoding it.
     const QByteArray text = request.Content.mid(1);
     const bool byCaller = call->ByCaller(&session);
+    TTalkRegistry& talks = server.Talks();
+    // Kept before it is relayed: what the other side reads is in the talk's body.
+    TTalkRegistry::TStored stored;
+    try {
+        stored = talks.StoreMessage(call->TalkNo, now, byCaller, letter, text);
+    } catch (const EDealingStoreError& e) {
+        session.ReplyError(request, QStringLiteral("The message was not sent: the server cannot store it"));
+        session.LogEvent(QStringLiteral("call-command-failed"), QStringLiteral("command=%1 address=%2 reason=%3")
+                                                                    .arg(CommandName(request.MsgType()))
+                                                                    .arg(id)
+                                                                    .arg(QuotedEventValue(e.Message())));
+        return;
+    }
     session.Reply(request, {}, cfOk, id);
     call->OtherParty(&session)->SendAsync(cmAsyncMessage, TCMAsyncMessage{DecodeUnixDateTime(now), letter, {}}.Encode() + text, id);
-    TTalkRegistry& talks = server.Talks();
-    const bool stored = talks.Store(call->TalkNo, now, byCaller, letter, text);
     session.LogEvent(QStringLiteral("message"), QStringLiteral("call=%1 talk=%2 cmd=%3 length=%4 stored=%5")
                                                     .arg(id)
                                                     .arg(call->TalkNo)
                                                     .arg(EventLetter(letter))
                                                     .arg(text.size())
-                                                    .arg(stored ? QStringLiteral("yes") : QStringLiteral("no")));
-    if ((letter == 'c' || letter == 'u') && talks.SetConfirmed(call->TalkNo, byCaller, letter == 'c'))
+                                                    .arg(stored.Stored ? QStringLiteral("yes") : QStringLiteral("no")));
+    if (stored.ConfirmationChanged)
         PushTalkChange(server, call->TalkNo);
 }
 

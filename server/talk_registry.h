@@ -1,18 +1,23 @@
 #pragma once
-// The talks of this run: every answered or refused call with its list record and stored body,
-// and the talk-list sequence number that moves on with every change of a record, so a dealer asks
-// for what changed since the number he holds. Talks live as long as the server does: a dealer who
-// reconnects finds his talks and their bodies again. Nothing here knows about connections.
+// The talks: every answered or refused call with its list record and stored body, and the
+// talk-list sequence number that moves on with every change of a record, so a dealer asks for
+// what changed since the number he holds. With a database attached, every change is written there
+// before it counts, and a restarted server finds the talks, their bodies and their numbers again.
+// Nothing here knows about connections.
 
 #include "server/change_index.h"
+#include "server/dealing_store.h"
 #include "server/server_config.h"
 
 #include "protocol/data_bodies.h"
 
 #include <QByteArray>
 
+#include <functional>
 #include <map>
 #include <vector>
+
+class TPartyDirectory;
 
 // A dealer as a talk names him; the pointers refer into the server's configuration.
 struct TTalkParty {
@@ -53,22 +58,47 @@ public:
         QByteArray Body; // stored records, see BodyRecord
     };
 
+    // Called with the reason when a change that happens anyway (a talk's end, a refusal, a lost
+    // connection's mark) could not be written to the database.
+    using TStoreFailed = std::function<void(const QString& reason)>;
+
     int SeqNum() const { return fChanges.SeqNum(); }
 
-    // A running talk of an answered call; returns its number (numbers start at 1).
+    // Takes the stored talks and keeps every later change in `store`. A talk that was still
+    // running when the server stopped has lost both dealers: it ends at `now`. Throws
+    // EDealingStoreError when the database cannot be read or written.
+    void Load(TDealingStore& store, TPartyDirectory& parties, qint64 now, TStoreFailed storeFailed);
+
+    // A running talk of an answered call; returns its number (numbers start at 1 and never
+    // repeat). Throws EDealingStoreError, and opens nothing, when it cannot be stored.
     int Open(const TTalkOpening& opening);
     // A call that ended refused, as a talk that never ran; returns its number.
     int AddRefused(const TTalkOpening& opening, qint64 end);
-    // Null for a number this run never gave.
+    // Null for a number never given.
     const TTalk* Find(int no) const;
+    int Count() const { return int(fTalks.size()); }
 
     // Stores a talk command in the body when its letter is one a body keeps and the body still
     // fits one message with it; true when stored. The text is the bytes as they travelled.
+    // Throws EDealingStoreError, and keeps nothing, when it cannot be written.
     bool Store(int no, qint64 time, bool byCaller, char letter, const QByteArray& text);
+    // A talk command as a dealer sent it: stored as Store does and, for 'c' and 'u', the
+    // confirmation recorded as SetConfirmed does, both in one transaction. Throws
+    // EDealingStoreError, keeping nothing, when it cannot be written.
+    struct TStored {
+        bool Stored = false;
+        bool ConfirmationChanged = false; // SeqNum moved on
+    };
+    TStored StoreMessage(int no, qint64 time, bool byCaller, char letter, const QByteArray& text);
+    // The same for the mark a lost connection leaves: kept in memory even when the database
+    // cannot take it.
+    void StoreLostConnection(int no, qint64 time, bool byCaller);
     // Records a confirmation ('c') or its revocation ('u') of one side; true when the record
-    // changed, which moved SeqNum on.
+    // changed, which moved SeqNum on. Throws EDealingStoreError, changing nothing, when it
+    // cannot be written.
     bool SetConfirmed(int no, bool byCaller, bool confirmed);
-    // Ends a running talk; true when it ran, which moved SeqNum on.
+    // Ends a running talk; true when it ran, which moved SeqNum on. The talk ends even when the
+    // database cannot take it (a restart ends it there).
     bool End(int no, qint64 time);
 
     // The list record: the caller is the first party, the called dealer the second.
@@ -94,7 +124,15 @@ public:
 private:
     int Add(const TTalkOpening& opening, char status, qint64 end);
     TTalk* Get(int no);
+    // Writes the talk's record with the next change mark, and `bodyRecord` when not empty, in one
+    // transaction. Throws EDealingStoreError.
+    void Save(const TTalk& talk, const QByteArray& bodyRecord = {});
+    void SaveBodyRecord(int no, const QByteArray& record);
+    void ReportStoreFailure(const EDealingStoreError& e) const;
 
     std::map<int, TTalk> fTalks; // by number
     TChangeIndex fChanges;
+    int fLastNo = 0;
+    TDealingStore* fStore = nullptr; // not owned; null keeps the talks in memory only
+    TStoreFailed fStoreFailed;
 };

@@ -1,7 +1,7 @@
 // The trade commands: cmCaptureTrade records a trade (or changes one still extracted),
 // cmTrades lists the firm's trades changed since a sequence number, cmTradeBody gives a trade's
-// ticket, cmCancelTrade withdraws a trade's exchange order. A trade the dealer's firm has no part
-// in is as unknown to him as one that never was.
+// ticket, cmCancelTrade withdraws a trade's exchange order. A trade belongs to the firm that
+// captured it; another firm's trade is as unknown to a dealer as one that never was.
 
 #include "server/call_routing.h"
 #include "server/command_table.h"
@@ -33,29 +33,61 @@ const TTradeRegistry::TTrade* FirmTrade(const TServerSession& session, int no)
     return trade && TTradeRegistry::Concerns(*trade, session.Logon().Firm) ? trade : nullptr;
 }
 
-// The counterparty firm as the capture names it: by id, or else by code and name.
-const TFirmConfig* CounterpartyFirm(const TServerConfig& config, const TCMCaptureTrade& capture)
-{
-    if (!capture.CpFirmID.isEmpty())
-        return config.FindFirm(capture.CpFirmID);
-    const TFirmConfig* found = nullptr;
-    for (const TFirmConfig& firm : config.Firms) {
-        const bool codeFits = capture.CpFirmCode.isEmpty() || IdKey(firm.ShortName) == IdKey(capture.CpFirmCode);
-        const bool nameFits = capture.CpFirmName.isEmpty() || firm.Name == capture.CpFirmName;
-        if (codeFits && nameFits) {
-            if (found)
-                return nullptr; // ambiguous
-            found = &firm;
-        }
-    }
-    return found;
-}
-
 QString CounterpartyText(const TCMCaptureTrade& capture)
 {
     if (!capture.CpFirmID.isEmpty())
         return capture.CpFirmID;
     return QStringLiteral("%1 (%2)").arg(capture.CpFirmCode, capture.CpFirmName);
+}
+
+// The firms of the system that fit a capture naming its counterparty by code and name.
+std::vector<const TFirmConfig*> FirmsNamed(const TServerConfig& config, const TCMCaptureTrade& capture)
+{
+    std::vector<const TFirmConfig*> found;
+    for (const TFirmConfig& firm : config.Firms) {
+        const bool codeFits = capture.CpFirmCode.isEmpty() || IdKey(firm.ShortName) == IdKey(capture.CpFirmCode);
+        const bool nameFits = capture.CpFirmName.isEmpty() || firm.Name == capture.CpFirmName;
+        if (codeFits && nameFits)
+            found.push_back(&firm);
+    }
+    return found;
+}
+
+// The counterparty firm as the capture names it: a firm of the system by id, or by code and name;
+// a code and name that fit no firm of the system name a firm outside it, kept as given (the
+// dealer typed a firm the system does not know).
+bool ReadCounterpartyFirm(const TServerConfig& config, const TCMCaptureTrade& capture, TTradeRegistry::TTrade& trade,
+                          QString& error)
+{
+    if (!capture.CpFirmID.isEmpty()) {
+        trade.CpFirm = config.FindFirm(capture.CpFirmID);
+        if (!trade.CpFirm)
+            error = QStringLiteral("Unknown counterparty firm %1").arg(capture.CpFirmID);
+        return trade.CpFirm != nullptr;
+    }
+    const std::vector<const TFirmConfig*> found = FirmsNamed(config, capture);
+    if (found.size() > 1) {
+        error = QStringLiteral("The counterparty %1 fits several firms; name it by its id").arg(CounterpartyText(capture));
+        return false;
+    }
+    if (found.size() == 1) {
+        trade.CpFirm = found.front();
+        return true;
+    }
+    for (const TFirmConfig& firm : config.Firms) {
+        if (IdKey(firm.ShortName) == IdKey(capture.CpFirmCode)) {
+            error = QStringLiteral("The code %1 belongs to %2, not to %3").arg(capture.CpFirmCode, firm.Name, capture.CpFirmName);
+            return false;
+        }
+    }
+    if (capture.CpFirmCode.trimmed().isEmpty()) {
+        error = QStringLiteral("The counterparty firm %1 is not one of the system; a firm outside it needs its code")
+                    .arg(CounterpartyText(capture));
+        return false;
+    }
+    trade.CpFirmCode = capture.CpFirmCode;
+    trade.CpFirmName = capture.CpFirmName;
+    return true;
 }
 
 // Everything a capture says about the trade, checked; `error` tells what is wrong otherwise.
@@ -79,15 +111,12 @@ bool ReadCapture(const TServerSession& session, const TCMCaptureTrade& capture, 
         error = QStringLiteral("The capture names no counterparty firm");
         return false;
     }
-    trade.CpFirm = CounterpartyFirm(server.Config(), capture);
-    if (!trade.CpFirm) {
-        error = QStringLiteral("Unknown counterparty firm %1").arg(CounterpartyText(capture));
+    if (!ReadCounterpartyFirm(server.Config(), capture, trade, error))
         return false;
-    }
     if (!capture.CpUserID.isEmpty()) {
         trade.CpUser = server.Config().FindUser(capture.CpUserID);
-        if (!trade.CpUser || IdKey(trade.CpUser->FirmID) != IdKey(trade.CpFirm->ID)) {
-            error = QStringLiteral("%1 is not a dealer of %2").arg(capture.CpUserID, trade.CpFirm->ID);
+        if (!trade.CpUser || !trade.CpFirm || IdKey(trade.CpUser->FirmID) != IdKey(trade.CpFirm->ID)) {
+            error = QStringLiteral("%1 is not a dealer of %2").arg(capture.CpUserID, CounterpartyText(capture));
             return false;
         }
     } else {
@@ -113,15 +142,11 @@ bool ReadCapture(const TServerSession& session, const TCMCaptureTrade& capture, 
 }
 
 // An existing trade the dealer may still change; null with `error` otherwise.
-TTradeRegistry::TTrade* ChangeableTrade(TServerSession& session, int no, QString& error)
+const TTradeRegistry::TTrade* ChangeableTrade(TServerSession& session, int no, QString& error)
 {
-    if (!FirmTrade(session, no)) {
+    const TTradeRegistry::TTrade* trade = FirmTrade(session, no);
+    if (!trade) {
         error = QStringLiteral("Unknown trade #%1").arg(no);
-        return nullptr;
-    }
-    TTradeRegistry::TTrade* trade = session.Server().Trades().Edit(no);
-    if (trade->Firm != session.Logon().Firm) {
-        error = QStringLiteral("Trade #%1 was captured by %2: only its dealers can change it").arg(no).arg(trade->Firm->ID);
         return nullptr;
     }
     if (trade->Status != TTradeRegistry::kExtracted) {
@@ -142,7 +167,7 @@ void HandleCaptureTrade(TServerSession& session, const TKoviChatFrame& request)
     TDealingServer& server = session.Server();
     TTradeRegistry::TTrade read;
     QString error;
-    TTradeRegistry::TTrade* existing = nullptr;
+    const TTradeRegistry::TTrade* existing = nullptr;
     if (ReadCapture(session, *capture, read, error) && capture->TradeNo != 0)
         existing = ChangeableTrade(session, capture->TradeNo, error);
     if (!error.isEmpty()) {
@@ -151,19 +176,23 @@ void HandleCaptureTrade(TServerSession& session, const TKoviChatFrame& request)
     }
 
     int no = capture->TradeNo;
-    if (existing) {
-        // The capturing dealer and the entry time stay; everything the capture says is new.
-        read.No = existing->No;
-        read.User = existing->User;
-        read.Firm = existing->Firm;
-        read.EntryDate = existing->EntryDate;
-        *existing = std::move(read);
-        server.Trades().Changed(no);
-    } else {
-        read.User = session.Logon().User;
-        read.Firm = session.Logon().Firm;
-        read.EntryDate = ServerNow();
-        no = server.Trades().Add(std::move(read));
+    try {
+        if (existing) {
+            // The capturing dealer and the entry time stay; everything the capture says is new.
+            read.No = existing->No;
+            read.User = existing->User;
+            read.Firm = existing->Firm;
+            read.EntryDate = existing->EntryDate;
+            server.Trades().Replace(read);
+        } else {
+            read.User = session.Logon().User;
+            read.Firm = session.Logon().Firm;
+            read.EntryDate = ServerNow();
+            no = server.Trades().Add(std::move(read));
+        }
+    } catch (const EDealingStoreError& e) {
+        FailStoredTradeCommand(session, request, e);
+        return;
     }
     const TTradeRegistry::TTrade& trade = *server.Trades().Find(no);
     ReplyText(session, request, existing ? QStringLiteral("Trade #%1 updated").arg(no)
@@ -171,7 +200,7 @@ void HandleCaptureTrade(TServerSession& session, const TKoviChatFrame& request)
     session.LogEvent(QStringLiteral("trade"), QStringLiteral("trade=%1 user=%2 counterparty=%3 status=%4 deal=%5 talk=%6 new=%7")
                                                   .arg(no)
                                                   .arg(QuotedEventValue(session.Logon().User->ID),
-                                                       QuotedEventValue(trade.CpFirm->ID))
+                                                       QuotedEventValue(trade.CpFirm ? trade.CpFirm->ID : trade.CpFirmCode))
                                                   .arg(QChar::fromLatin1(trade.Status))
                                                   .arg(QuotedEventValue(trade.DealType))
                                                   .arg(trade.TalkNo)
@@ -206,7 +235,7 @@ void HandleTradeBody(TServerSession& session, const TKoviChatFrame& request)
         FailTradeCommand(session, request, QStringLiteral("Unknown trade #%1").arg(no));
         return;
     }
-    session.Reply(request, ansi::FromUnicode(TTradeRegistry::TicketFor(*trade, session.Logon().Firm)), cfOk, no);
+    session.Reply(request, ansi::FromUnicode(trade->Ticket), cfOk, no);
 }
 
 void HandleCancelTrade(TServerSession& session, const TKoviChatFrame& request)
@@ -222,8 +251,6 @@ void HandleCancelTrade(TServerSession& session, const TKoviChatFrame& request)
     QString error;
     if (!trade)
         error = QStringLiteral("Unknown trade #%1").arg(no);
-    else if (trade->Firm != session.Logon().Firm)
-        error = QStringLiteral("The order of trade #%1 is %2's: only its dealers can withdraw it").arg(no).arg(trade->Firm->ID);
     else if (trade->Status == TTradeRegistry::kWithdrawingOrder)
         error = QStringLiteral("Order %1 of trade #%2 is already being withdrawn").arg(trade->OrderNo).arg(no);
     else if (trade->Status != TTradeRegistry::kOrderPlaced && trade->OrderNo != 0)
@@ -235,12 +262,18 @@ void HandleCancelTrade(TServerSession& session, const TKoviChatFrame& request)
         FailTradeCommand(session, request, error);
         return;
     }
+    try {
+        session.Server().Orders().Withdraw(no);
+    } catch (const EDealingStoreError& e) {
+        FailStoredTradeCommand(session, request, e);
+        return;
+    }
     ReplyText(session, request, QStringLiteral("Withdrawal of order %1 requested").arg(trade->OrderNo), no);
     session.LogEvent(QStringLiteral("trade-cancel"), QStringLiteral("trade=%1 order=%2 user=%3")
                                                          .arg(no)
                                                          .arg(trade->OrderNo)
                                                          .arg(QuotedEventValue(session.Logon().User->ID)));
-    session.Server().Orders().Withdraw(no);
+    PushTradeChange(session.Server(), no);
 }
 
 } // namespace

@@ -1,14 +1,102 @@
 #include "server/trade_registry.h"
 
-#include "server/trade_ticket.h"
+#include "server/party_directory.h"
+
+namespace {
+
+QString IdOf(const auto* entry)
+{
+    return entry ? entry->ID : QString();
+}
+
+TDealingStore::TTradeRow Row(const TTradeRegistry::TTrade& trade, int seq)
+{
+    TDealingStore::TTradeRow row;
+    row.No = trade.No;
+    row.UserID = IdOf(trade.User);
+    row.FirmID = IdOf(trade.Firm);
+    row.CpFirmID = IdOf(trade.CpFirm);
+    row.CpFirmCode = trade.CpFirmCode;
+    row.CpFirmName = trade.CpFirmName;
+    row.CpUserID = IdOf(trade.CpUser);
+    row.CpUserName = trade.CpUserName;
+    row.CpUserEmail = trade.CpUserEmail;
+    row.TradeDate = trade.TradeDate;
+    row.EntryDate = trade.EntryDate;
+    row.Status = trade.Status;
+    row.DealType = trade.DealType;
+    row.TalkNo = trade.TalkNo;
+    row.OrderNo = trade.OrderNo;
+    row.MatchQty = trade.MatchQty;
+    row.StatusText = trade.StatusText;
+    row.Ticket = trade.Ticket;
+    row.Seq = seq;
+    return row;
+}
+
+} // namespace
+
+void TTradeRegistry::Load(TDealingStore& store, TPartyDirectory& parties)
+{
+    fStore = &store;
+    store.ForEachTrade([&](TDealingStore::TTradeRow& row) {
+        TTrade trade;
+        trade.No = row.No;
+        trade.User = parties.User(row.UserID);
+        trade.Firm = parties.Firm(row.FirmID);
+        trade.CpFirm = parties.Firm(row.CpFirmID);
+        trade.CpFirmCode = std::move(row.CpFirmCode);
+        trade.CpFirmName = std::move(row.CpFirmName);
+        trade.CpUser = parties.User(row.CpUserID);
+        trade.CpUserName = std::move(row.CpUserName);
+        trade.CpUserEmail = std::move(row.CpUserEmail);
+        trade.TradeDate = row.TradeDate;
+        trade.EntryDate = row.EntryDate;
+        trade.Status = row.Status;
+        trade.DealType = std::move(row.DealType);
+        trade.TalkNo = row.TalkNo;
+        trade.OrderNo = row.OrderNo;
+        trade.MatchQty = row.MatchQty;
+        trade.StatusText = std::move(row.StatusText);
+        trade.Ticket = std::move(row.Ticket);
+        fChanges.Restore(row.No, row.Seq);
+        fTrades.emplace_hint(fTrades.end(), row.No, std::move(trade));
+    });
+    fChanges.ContinueFrom(int(store.Counter(TDealingStore::ctTradeSeq)));
+    fLastNo = std::max(fLastNo, int(store.Counter(TDealingStore::ctTradeNo)));
+    if (!fTrades.empty())
+        fLastNo = std::max(fLastNo, fTrades.rbegin()->first);
+    fLastOrderNo = std::max(fLastOrderNo, store.Counter(TDealingStore::ctOrderNo));
+}
+
+void TTradeRegistry::Save(const TTrade& trade)
+{
+    if (!fStore)
+        return;
+    TDealingStore::TTransaction transaction(*fStore);
+    fStore->SaveTrade(Row(trade, fChanges.NextMark()));
+    transaction.Commit();
+}
 
 int TTradeRegistry::Add(TTrade trade)
 {
-    const int no = fTrades.empty() ? 1 : fTrades.rbegin()->first + 1;
-    trade.No = no;
-    fChanges.Touch(no);
-    fTrades.emplace(no, std::move(trade));
+    trade.No = fLastNo + 1;
+    Save(trade);
+    fLastNo = trade.No;
+    fChanges.Touch(trade.No);
+    const int no = trade.No;
+    fTrades.emplace_hint(fTrades.end(), no, std::move(trade));
     return no;
+}
+
+void TTradeRegistry::Replace(const TTrade& trade)
+{
+    const auto it = fTrades.find(trade.No);
+    if (it == fTrades.end())
+        return;
+    Save(trade);
+    it->second = trade;
+    fChanges.Touch(trade.No);
 }
 
 const TTradeRegistry::TTrade* TTradeRegistry::Find(int no) const
@@ -17,61 +105,40 @@ const TTradeRegistry::TTrade* TTradeRegistry::Find(int no) const
     return it == fTrades.end() ? nullptr : &it->second;
 }
 
-TTradeRegistry::TTrade* TTradeRegistry::Edit(int no)
-{
-    const auto it = fTrades.find(no);
-    return it == fTrades.end() ? nullptr : &it->second;
-}
-
-void TTradeRegistry::Changed(int no)
-{
-    if (Find(no))
-        fChanges.Touch(no);
-}
-
 bool TTradeRegistry::Concerns(const TTrade& trade, const TFirmConfig* firm)
 {
-    return firm && (trade.Firm == firm || trade.CpFirm == firm);
+    return firm && trade.Firm == firm;
 }
 
-bool TTradeRegistry::SeesFromCapturerSide(const TTrade& trade, const TFirmConfig* viewer)
+TCMTradeTable TTradeRegistry::Record(const TTrade& trade)
 {
-    // A trade within one firm is seen as its dealer captured it.
-    return viewer == trade.Firm || viewer != trade.CpFirm;
-}
-
-TCMTradeTable TTradeRegistry::Record(const TTrade& trade, const TFirmConfig* viewer)
-{
-    struct TSide {
-        const TFirmConfig* Firm;
-        QString UserID, UserName, UserEmail;
-    };
-    const TSide capturer{trade.Firm, trade.User ? trade.User->ID : QString(), trade.User ? trade.User->Name : QString(),
-                         trade.User ? trade.User->Email : QString()};
-    const TSide counterparty{trade.CpFirm, trade.CpUser ? trade.CpUser->ID : QString(),
-                             trade.CpUser ? trade.CpUser->Name : trade.CpUserName,
-                             trade.CpUser ? trade.CpUser->Email : trade.CpUserEmail};
-    const bool fromCapturer = SeesFromCapturerSide(trade, viewer);
-    const TSide& own = fromCapturer ? capturer : counterparty;
-    const TSide& other = fromCapturer ? counterparty : capturer;
-
     TCMTradeTable record;
     record.TradeNo = trade.No;
-    record.UserID = own.UserID;
-    record.UserName = own.UserName;
-    record.UserEMail = own.UserEmail;
+    if (trade.User) {
+        record.UserID = trade.User->ID;
+        record.UserName = trade.User->Name;
+        record.UserEMail = trade.User->Email;
+    }
     record.TradeDate = DecodeUnixDateTime(trade.TradeDate);
     record.EntryDate = DecodeUnixDateTime(trade.EntryDate);
-    if (own.Firm)
-        record.Firm = {own.Firm->ID, own.Firm->Name, own.Firm->ShortName};
-    if (other.Firm) {
-        record.CpFirmID = other.Firm->ID;
-        record.CpFirmName = other.Firm->Name;
-        record.CpFirmShort = other.Firm->ShortName;
+    if (trade.Firm)
+        record.Firm = {trade.Firm->ID, trade.Firm->Name, trade.Firm->ShortName};
+    if (trade.CpFirm) {
+        record.CpFirmID = trade.CpFirm->ID;
+        record.CpFirmName = trade.CpFirm->Name;
+        record.CpFirmShort = trade.CpFirm->ShortName;
+    } else {
+        record.CpFirmName = trade.CpFirmName;
+        record.CpFirmShort = trade.CpFirmCode;
     }
-    record.CpUserID = other.UserID;
-    record.CpUserName = other.UserName;
-    record.CpUserEmail = other.UserEmail;
+    if (trade.CpUser) {
+        record.CpUserID = trade.CpUser->ID;
+        record.CpUserName = trade.CpUser->Name;
+        record.CpUserEmail = trade.CpUser->Email;
+    } else {
+        record.CpUserName = trade.CpUserName;
+        record.CpUserEmail = trade.CpUserEmail;
+    }
     record.Status = trade.Status;
     record.DealType = trade.DealType;
     record.TalkNo = trade.TalkNo;
@@ -79,11 +146,6 @@ TCMTradeTable TTradeRegistry::Record(const TTrade& trade, const TFirmConfig* vie
     record.MatchQty = trade.MatchQty;
     record.StatusText = trade.StatusText;
     return record;
-}
-
-QString TTradeRegistry::TicketFor(const TTrade& trade, const TFirmConfig* viewer)
-{
-    return SeesFromCapturerSide(trade, viewer) ? trade.Ticket : MirroredTicket(trade.Ticket);
 }
 
 TTradeRegistry::TListPage TTradeRegistry::ChangedAfter(int seqNum, const TFirmConfig* viewer, int maxCount) const
@@ -97,7 +159,7 @@ TTradeRegistry::TListPage TTradeRegistry::ChangedAfter(int seqNum, const TFirmCo
     WriteBE32(body.data() + 4, TCMTradeTable::kSize);
     char* p = body.data() + kListHeaderSize;
     for (const int no : page.Numbers) {
-        Record(*Find(no), viewer).WriteTo(p);
+        Record(*Find(no)).WriteTo(p);
         p += TCMTradeTable::kSize;
     }
     return {body, page.Address, page.Last};

@@ -1,11 +1,14 @@
 #pragma once
-// The trades of this run: what dealers captured, each with its two firms, its ticket and the
-// status the back office or the exchange's order system gave it, and the trade-list sequence
-// number that moves on with every change. A trade belongs to both firms: each lists it from its
-// own side. Trades live as long as the server does (a dealer who reconnects finds them again);
-// nothing here knows about connections.
+// The trades: what dealers captured, each with its counterparty, its ticket and the status the
+// back office or the exchange's order system gave it, and the trade-list sequence number that
+// moves on with every change. A trade belongs to the firm that captured it: only its dealers list
+// it, read its ticket and change it. The counterparty firm captures its own side of a deal as a
+// trade of its own. With a database attached, every change is written there before it counts,
+// and a restarted server finds the trades and their numbers again. Nothing here knows about
+// connections.
 
 #include "server/change_index.h"
+#include "server/dealing_store.h"
 #include "server/server_config.h"
 
 #include "protocol/data_bodies.h"
@@ -13,6 +16,8 @@
 #include <QByteArray>
 
 #include <map>
+
+class TPartyDirectory;
 
 class TTradeRegistry {
 public:
@@ -28,11 +33,15 @@ public:
 
     struct TTrade {
         int No = 0;
-        // The side that captured it. The pointers refer into the server's configuration.
+        // The side that captured it. The pointers refer into the server's configuration (or its
+        // directory of former firms and dealers).
         const TUserConfig* User = nullptr;
         const TFirmConfig* Firm = nullptr;
-        // The counterparty: always a configured firm; its dealer either configured or only named.
+        // The counterparty: a firm of the system, or, when CpFirm is null, a firm outside it known
+        // only by the code and name the capture gave; its dealer either configured or only named.
         const TFirmConfig* CpFirm = nullptr;
+        QString CpFirmCode;
+        QString CpFirmName;
         const TUserConfig* CpUser = nullptr;
         QString CpUserName;
         QString CpUserEmail;
@@ -49,21 +58,27 @@ public:
 
     int SeqNum() const { return fChanges.SeqNum(); }
 
-    // Numbers the trade (from 1) and records it as changed; returns the number.
-    int Add(TTrade trade);
-    // Null for a number this run never gave.
-    const TTrade* Find(int no) const;
-    // Change a trade through Edit, then call Changed: that moves the sequence number on.
-    TTrade* Edit(int no);
-    void Changed(int no);
+    // Takes the stored trades and keeps every later change in `store`. Throws
+    // EDealingStoreError when the database cannot be read.
+    void Load(TDealingStore& store, TPartyDirectory& parties);
 
-    // A trade concerns the firms of both its sides.
+    // Numbers the trade (from 1; numbers never repeat) and records it as changed; returns the
+    // number. Throws EDealingStoreError, adding nothing, when it cannot be stored.
+    int Add(TTrade trade);
+    // Replaces the trade of the same number and moves the sequence number on. Throws
+    // EDealingStoreError, changing nothing, when it cannot be stored.
+    void Replace(const TTrade& trade);
+    // Null for a number never given.
+    const TTrade* Find(int no) const;
+    const std::map<int, TTrade>& All() const { return fTrades; }
+
+    // The next order number, stored with the trade that gets it.
+    qint64 NewOrderNo() { return ++fLastOrderNo; }
+
+    // Only the capturing firm has a trade.
     static bool Concerns(const TTrade& trade, const TFirmConfig* firm);
-    // The list record as `viewer` (one of the trade's firms) sees it: its own side first.
-    static TCMTradeTable Record(const TTrade& trade, const TFirmConfig* viewer);
-    // The ticket as `viewer` sees it: the counterparty's firm gets the sides and requisites
-    // swapped (see MirroredTicket).
-    static QString TicketFor(const TTrade& trade, const TFirmConfig* viewer);
+    // The list record: the capturing dealer and firm first, the counterparty after.
+    static TCMTradeTable Record(const TTrade& trade);
 
     // One page of the trades of a firm changed after `seqNum`, as a list body of at most
     // `maxCount` records; see TChangeIndex::Page.
@@ -75,8 +90,11 @@ public:
     TListPage ChangedAfter(int seqNum, const TFirmConfig* viewer, int maxCount) const;
 
 private:
-    static bool SeesFromCapturerSide(const TTrade& trade, const TFirmConfig* viewer);
+    void Save(const TTrade& trade);
 
     std::map<int, TTrade> fTrades; // by number
     TChangeIndex fChanges;
+    int fLastNo = 0;
+    qint64 fLastOrderNo = 0;
+    TDealingStore* fStore = nullptr; // not owned; null keeps the trades in memory only
 };

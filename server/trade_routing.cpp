@@ -13,21 +13,24 @@ void FailTradeCommand(TServerSession& session, const TKoviChatFrame& request, co
                          .arg(QuotedEventValue(text)));
 }
 
+void FailStoredTradeCommand(TServerSession& session, const TKoviChatFrame& request, const EDealingStoreError& error)
+{
+    session.ReplyError(request, QStringLiteral("Nothing was changed: the server cannot store it"));
+    session.LogEvent(QStringLiteral("trade-command-failed"),
+                     QStringLiteral("command=%1 address=%2 reason=%3")
+                         .arg(CommandName(request.MsgType()))
+                         .arg(request.Header.Address)
+                         .arg(QuotedEventValue(error.Message())));
+}
+
 void PushTradeChange(TDealingServer& server, int tradeNo)
 {
     const TTradeRegistry& trades = server.Trades();
     const TTradeRegistry::TTrade* trade = trades.Find(tradeNo);
     if (!trade)
         return;
-    // A trade within one firm names it twice; its dealers get the record once.
-    std::vector<const TFirmConfig*> firms{trade->Firm};
-    if (trade->CpFirm != trade->Firm)
-        firms.push_back(trade->CpFirm);
-    int pushed = 0;
-    for (const TFirmConfig* firm : firms) {
-        const QByteArray body = EncodeList(std::vector<TCMTradeTable>{TTradeRegistry::Record(*trade, firm)});
-        pushed += server.SendToFirm(firm->ID, cmTrades, body, trades.SeqNum());
-    }
+    const QByteArray body = EncodeList(std::vector<TCMTradeTable>{TTradeRegistry::Record(*trade)});
+    const int pushed = trade->Firm ? server.SendToFirm(trade->Firm->ID, cmTrades, body, trades.SeqNum()) : 0;
     server.LogEvent(QStringLiteral("trade-status trade=%1 status=%2 order=%3 seq=%4 pushed=%5")
                         .arg(tradeNo)
                         .arg(QChar::fromLatin1(trade->Status))

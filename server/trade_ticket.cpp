@@ -13,19 +13,6 @@ bool ReadMembers(const QString& json, std::vector<TTicketJsonMember>& members)
     return ReadTicketJson(json, members) == TTicketJsonKind::Object;
 }
 
-QString OppositeSides(const QString& sides)
-{
-    // A swap's two legs travel as one code, but a value of two parts is swapped part by part.
-    QStringList parts = sides.split(u'/');
-    for (QString& part : parts) {
-        if (part == SellBuyCodes[sbSell])
-            part = SellBuyCodes[sbBuy].toString();
-        else if (part == SellBuyCodes[sbBuy])
-            part = SellBuyCodes[sbSell].toString();
-    }
-    return parts.join(u'/');
-}
-
 } // namespace
 
 QString TicketProblem(const QString& json, const QString& headDealType)
@@ -61,18 +48,4 @@ QString TicketValue(const QString& json, TTicketItem item)
         if (member.Item == item)
             value = member.Text;
     return value;
-}
-
-QString MirroredTicket(const QString& json)
-{
-    std::vector<TTicketJsonMember> members;
-    if (!ReadMembers(json, members))
-        return json;
-    TTicketValues values;
-    for (const TTicketJsonMember& member : members)
-        values[member.Item] = member.Text;
-    values[tiSellBuy] = OppositeSides(values[tiSellBuy]);
-    std::swap(values[tiOurDetails], values[tiTheirDetails]);
-    std::swap(values[tiOurDetails2], values[tiTheirDetails2]);
-    return WriteTicketJson(values);
 }

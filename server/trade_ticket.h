@@ -1,7 +1,6 @@
 #pragma once
 // What the server reads in a captured ticket: that it is a JSON object whose deal type agrees
-// with the capture's, the values the order system needs, and the ticket as the other side of the
-// deal sees it.
+// with the capture's, and the values the order system needs.
 
 #include "ticket/ticket_codes.h"
 
@@ -12,7 +11,3 @@ QString TicketProblem(const QString& json, const QString& headDealType);
 
 // The stored value of one item; empty when the ticket lacks it or is not an object.
 QString TicketValue(const QString& json, TTicketItem item);
-
-// The counterparty's view: the side is the opposite one, and our requisites are theirs. An empty
-// or unreadable ticket stays as it is.
-QString MirroredTicket(const QString& json);

@@ -57,11 +57,11 @@ QString NoServer()
 
 using namespace transport_errors;
 
-void CheckFrameLengths(const TChatMsgHdr& h)
+void CheckFrameLengths(const TChatMsgHdr& h, int maxUncompressed)
 {
     if (h.MsgLen < 0 || h.MsgLen > kMaxMsgLen)
         throw EKoviChatTransportError(E11InvalidLength(h.MsgLen));
-    if (h.MsgLen < h.UncLen && h.UncLen > kMaxUncompressedLen)
+    if (h.UncLen < 0 || (h.MsgLen < h.UncLen && h.UncLen > maxUncompressed))
         throw EKoviChatTransportError(E11InvalidLength(h.UncLen));
 }
 
@@ -140,7 +140,9 @@ std::unique_ptr<TKoviChatFrame> TFrameReader::Next()
     if (Buffered() < kHeaderSize)
         return nullptr;
     const TChatMsgHdr h = DecodeHeader(fBuffer.constData() + fPos);
-    CheckFrameLengths(h);
+    CheckFrameLengths(h, fMaxBody < 0 ? kMaxUncompressedLen : fMaxBody);
+    if (fMaxBody >= 0 && h.MsgLen > fMaxBody)
+        throw EKoviChatTransportError(E11InvalidLength(h.MsgLen));
     if (Buffered() < kHeaderSize + h.MsgLen)
         return nullptr;
     QByteArray body(fBuffer.constData() + fPos + kHeaderSize, h.MsgLen);

@@ -28,9 +28,9 @@ QString E23InflateFailed(int msgType, int wireLength, int uncompressedLength);
 QString NoServer();
 } // namespace transport_errors
 
-// E11 when MsgLen is below 0 or above 500000, or a compressed body announces an UncLen beyond
-// kMaxUncompressedLen (or below 0).
-void CheckFrameLengths(const TChatMsgHdr& header);
+// E11 when MsgLen is below 0 or above 500000, UncLen is below 0, or a compressed body announces
+// an UncLen beyond `maxUncompressed`.
+void CheckFrameLengths(const TChatMsgHdr& header, int maxUncompressed = kMaxUncompressedLen);
 
 // Builds the frame from a header in native order and the body as it came off the wire, inflating
 // it when MsgLen < UncLen (E23 when it does not inflate to UncLen bytes).
@@ -56,8 +56,12 @@ public:
     // bad lengths or a body that does not inflate; the reader is unusable afterwards.
     std::unique_ptr<TKoviChatFrame> Next();
     qsizetype Buffered() const { return fBuffer.size() - fPos; }
+    // Refuses (E11) frames whose body, on the wire or inflated, would be longer than `maxLength`:
+    // a peer that has not logged on has no business sending more than a logon.
+    void LimitBodies(int maxLength) { fMaxBody = maxLength; }
 
 private:
     QByteArray fBuffer;
     qsizetype fPos = 0;
+    int fMaxBody = -1; // -1: the protocol's own limits
 };

@@ -1,5 +1,5 @@
-// Trades between two firms through the local server: a captured trade at both firms with each
-// side's ticket, and the exchange order of a deal with the currency broker, matched or withdrawn.
+// Trades between two firms through the local server: each firm lists the trades it captured, with
+// its own ticket, and the exchange order of a deal with the currency broker, matched or withdrawn.
 #include "core/two_firms_fixture.h"
 #include "server/server_config.h"
 #include "ticket/ticket.h"
@@ -41,24 +41,33 @@ bool HasTicketOf(const TKoviChatManager& manager, int32_t tradeNo)
     return trade && trade->HasTicket();
 }
 
-TEST_F(TTwoFirms, ACapturedTradeAppearsAtBothFirmsWithEachSidesTicket)
+TEST_F(TTwoFirms, EachFirmListsTheTradeItCaptured)
 {
     const auto ticket = FxTicket(sbBuy, "1000000");
     const int32_t no = Capture(Petrov.Manager, *ticket, "VOLGA", "SMIRNOV");
     ASSERT_GT(no, 0);
-    ASSERT_TRUE(PumpUntil([&] { return HasTicketOf(Petrov.Manager, no) && HasTicketOf(Smirnov.Manager, no); }, 5000));
-
+    ASSERT_TRUE(PumpUntil([&] { return HasTicketOf(Petrov.Manager, no); }, 5000));
     const TKoviChatTrade* mine = Petrov.Manager.FindTrade(no);
-    const TKoviChatTrade* theirs = Smirnov.Manager.FindTrade(no);
     EXPECT_EQ(mine->Status(), trConfirmed);
     EXPECT_EQ(mine->DealType(), dtFX);
     EXPECT_EQ(mine->UserID(), "PETROV");
     EXPECT_EQ(mine->CpFirm(), Petrov.Manager.FindFirm("VOLGA"));
     EXPECT_EQ(mine->Ticket()->SellBuy(), sbBuy);
     EXPECT_EQ(mine->Ticket()->ItemValue(tiRate), "92.5");
-    EXPECT_EQ(theirs->UserID(), "SMIRNOV") << "each firm sees its own dealer first";
+
+    // The counterparty captures its own side of the deal, as a trade of its own.
+    const auto theirTicket = FxTicket(sbSell, "1000000");
+    const int32_t theirNo = Capture(Smirnov.Manager, *theirTicket, "SEVB", "PETROV");
+    ASSERT_GT(theirNo, 0);
+    EXPECT_NE(theirNo, no);
+    ASSERT_TRUE(PumpUntil([&] { return HasTicketOf(Smirnov.Manager, theirNo); }, 5000));
+    const TKoviChatTrade* theirs = Smirnov.Manager.FindTrade(theirNo);
+    EXPECT_EQ(theirs->UserID(), "SMIRNOV");
     EXPECT_EQ(theirs->CpFirm(), Smirnov.Manager.FindFirm("SEVB"));
     EXPECT_EQ(theirs->Ticket()->SellBuy(), sbSell);
+    EXPECT_EQ(Smirnov.Manager.FindTrade(no), nullptr) << "Petrov's trade is Severny's alone";
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(Petrov.Manager.FindTrade(theirNo), nullptr);
 }
 
 TServerConfig QuickOrderSystem()

@@ -106,6 +106,7 @@ TEST(FrameReader, RefusesBadLengthsBeforeBufferingTheBody)
         {"above 500000", 500001, 500001, QStringLiteral("E11: От сервера получен пакет недопустимой длины: 500001 байт(а)")},
         {"decompression bomb", 100, 1 << 30,
          QStringLiteral("E11: От сервера получен пакет недопустимой длины: 1073741824 байт(а)")},
+        {"negative uncompressed length", 10, -5, QStringLiteral("E11: От сервера получен пакет недопустимой длины: -5 байт(а)")},
     };
     for (const Case& c : cases) {
         char wire[kHeaderSize];
@@ -122,6 +123,36 @@ TEST(FrameReader, RefusesBadLengthsBeforeBufferingTheBody)
         } catch (const EKoviChatTransportError& e) {
             EXPECT_EQ(e.Message(), c.error) << c.name;
         }
+    }
+}
+
+TEST(FrameReader, ALimitedReaderRefusesLongerBodiesOnTheWireOrInflated)
+{
+    struct Case {
+        const char* name;
+        int msgLen;
+        int uncLen;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"at the limit", 1024, 1024, false},
+        {"longer on the wire", 1025, 1025, true},
+        {"inflating beyond it", 100, 1025, true},
+    };
+    for (const Case& c : cases) {
+        TChatMsgHdr h;
+        h.MsgType = cmLogon;
+        h.MsgLen = c.msgLen;
+        h.UncLen = c.uncLen;
+        char wire[kHeaderSize];
+        EncodeHeader(h, wire);
+        TFrameReader reader;
+        reader.LimitBodies(1024);
+        reader.Append(wire, kHeaderSize);
+        if (c.refused)
+            EXPECT_THROW(reader.Next(), EKoviChatTransportError) << c.name;
+        else
+            EXPECT_EQ(reader.Next(), nullptr) << c.name << ": the body is still to come";
     }
 }
 

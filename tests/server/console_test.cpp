@@ -185,8 +185,8 @@ quint16 StartProgram(QProcess& process, const QTemporaryDir& dir)
 {
     process.start(QStringLiteral(KOVI_SERVER_PROGRAM),
                   {QStringLiteral("--config"), QStringLiteral(KOVI_SERVER_SAMPLE_CONFIG), QStringLiteral("--tcp-port"),
-                   QStringLiteral("0"), QStringLiteral("--udp-port"), QStringLiteral("0"), QStringLiteral("--state"),
-                   dir.filePath(QStringLiteral("state.json"))});
+                   QStringLiteral("0"), QStringLiteral("--udp-port"), QStringLiteral("0"), QStringLiteral("--db"),
+                   dir.filePath(QStringLiteral("server.db"))});
     EXPECT_TRUE(process.waitForStarted(kWaitMs));
     const QRegularExpressionMatch ports =
         QRegularExpression(QStringLiteral("^listening tcp=(\\d+) udp=\\d+$")).match(ReadLine(process));

@@ -1,6 +1,7 @@
 // The exchange's order system as the local server plays it: a confirmed deal with the currency
 // broker becomes an order that is placed and then matched or rejected, and a withdrawal request
-// takes a placed order to withdrawn, every step pushed to both firms.
+// takes a placed order to withdrawn, every step pushed to the capturing firm. The order is that
+// firm's: the broker's dealers neither list it nor withdraw it.
 
 #include "trades_fixture.h"
 
@@ -61,23 +62,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LogOn(desk.Broker, QStringLiteral("BROKER")));
     }
 
-    // Every dealer of both firms gets the same step of the trade; the capturer's record.
+    // Every dealer of the capturing firm gets the same step of the trade; the broker none.
     TCMTradeTable ExpectStep(TBrokerDesk& desk, int no, char status)
     {
         const TCMTradeTable ours = ExpectTradePush(desk.Ivanov, no);
         EXPECT_EQ(ours.Status, status);
-        EXPECT_EQ(ExpectTradePush(desk.Petrova, no).Status, status);
-        const TCMTradeTable broker = ExpectTradePush(desk.Broker, no);
-        EXPECT_EQ(broker.Status, status);
-        EXPECT_EQ(broker.Firm.FirmID, QStringLiteral("KOVI"));
-        EXPECT_EQ(broker.OrderNo, ours.OrderNo);
-        EXPECT_EQ(broker.MatchQty, ours.MatchQty);
-        EXPECT_EQ(broker.StatusText, ours.StatusText);
+        const TCMTradeTable colleague = ExpectTradePush(desk.Petrova, no);
+        EXPECT_EQ(colleague.Status, status);
+        EXPECT_EQ(colleague.OrderNo, ours.OrderNo);
+        EXPECT_EQ(colleague.MatchQty, ours.MatchQty);
+        EXPECT_EQ(colleague.StatusText, ours.StatusText);
+        ExpectNothingMore(desk.Broker);
         return ours;
     }
 };
 
-TEST_F(OrdersTest, ConfirmedBrokerDealIsPlacedThenMatchedAtBothFirms)
+TEST_F(OrdersTest, ConfirmedBrokerDealIsPlacedThenMatched)
 {
     TBrokerDesk desk;
     ASSERT_NO_FATAL_FAILURE(LogOnDesk(desk));
@@ -102,7 +102,10 @@ TEST_F(OrdersTest, ConfirmedBrokerDealIsPlacedThenMatchedAtBothFirms)
     desk.Ivanov.Send(cmCancelTrade, TCMCancelTrade{no}.Encode(), 50);
     ExpectFailed(desk.Ivanov, cmCancelTrade, 50,
                  QStringLiteral("Order %1 of trade #%2 is Matched and cannot be withdrawn").arg(placed.OrderNo).arg(no));
-    WaitForEvent(QStringLiteral("trade-status trade=%1 status=M order=%2 seq=%3 pushed=3").arg(no).arg(placed.OrderNo).arg(TradeSeqNum()));
+    desk.Broker.Send(cmCancelTrade, TCMCancelTrade{no}.Encode(), 51);
+    ExpectFailed(desk.Broker, cmCancelTrade, 51, QStringLiteral("Unknown trade #%1").arg(no));
+    EXPECT_TRUE(AskTrades(desk.Broker, 0).Records.empty());
+    WaitForEvent(QStringLiteral("trade-status trade=%1 status=M order=%2 seq=%3 pushed=2").arg(no).arg(placed.OrderNo).arg(TradeSeqNum()));
 }
 
 TEST_F(OrdersTest, CancelTakesThePlacedOrderThroughWithdrawingToWithdrawn)
@@ -170,9 +173,8 @@ TEST_F(TradesTest, OnProductionTheBrokerIsKoviCurr)
     ASSERT_NO_FATAL_FAILURE(LogOn(desk, QStringLiteral("CURRDESK")));
     const QString ticket = FxTicket(QStringLiteral("BUY"), QStringLiteral("USD/RUB"), QStringLiteral("3000000.00"));
     const int no = Capture(jones, NewCapture(QStringLiteral("KOVICURR"), {}, 'F', ticket));
-    for (TTestClient* dealer : {&jones, &desk}) {
-        EXPECT_EQ(ExpectTradePush(*dealer, no).Status, 'F');
-        EXPECT_EQ(ExpectTradePush(*dealer, no).Status, 'O');
-        EXPECT_EQ(ExpectTradePush(*dealer, no).MatchQty, 3000);
-    }
+    EXPECT_EQ(ExpectTradePush(jones, no).Status, 'F');
+    EXPECT_EQ(ExpectTradePush(jones, no).Status, 'O');
+    EXPECT_EQ(ExpectTradePush(jones, no).MatchQty, 3000);
+    ExpectNothingMore(desk);
 }

@@ -1,9 +1,11 @@
-// Changing a password: through the client as a dealer does it, the refusals, and the state file
-// that keeps changed passwords across a restart.
+// Changing a password: through the client as a dealer does it, the refusals, the database that
+// keeps changed passwords across a restart, and the state file of earlier versions taken over.
 
 #include "dealer_client.h"
+#include "file_size_limit.h"
 #include "test_client.h"
 
+#include "server/dealing_store.h"
 #include "server/server_bodies.h"
 
 #include "protocol/data_bodies.h"
@@ -58,11 +60,35 @@ QByteArray ReadAll(const QString& fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The changed digests in a database the server has let go of.
+std::vector<TDealingStore::TPasswordRow> StoredPasswords(const QString& dbFile)
+{
+    return TDealingStore::Open(dbFile)->Passwords();
+}
+
+// A state file as an earlier version wrote it.
+QByteArray StateFile(const QString& userID, const QByteArray& digest)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("passwords"),
+                                      QJsonObject{{userID, QJsonObject{{QStringLiteral("userId"), userID},
+                                                                       {QStringLiteral("digest"), QString::fromLatin1(digest.toHex())},
+                                                                       {QStringLiteral("changed"), QStringLiteral("2026-01-05T10:00:00Z")}}}}}})
+        .toJson();
+}
+
 class PasswordTest : public ::testing::Test {
 protected:
     std::unique_ptr<TLocalServer> StartServer(TLocalServerOptions options = {})
     {
         options.StateFile = fStateFile;
+        options.Database = fDbFile;
         auto server = std::make_unique<TLocalServer>(TestConfig(), options);
         EXPECT_TRUE(server->Start()) << server->ErrorText().toStdString();
         return server;
@@ -70,6 +96,7 @@ protected:
 
     QTemporaryDir fDir;
     QString fStateFile = fDir.filePath(QStringLiteral("server.state.json"));
+    QString fDbFile = fDir.filePath(QStringLiteral("server.db"));
 };
 
 } // namespace
@@ -90,12 +117,13 @@ TEST_F(PasswordTest, ChangedPasswordWorksFromTheNextLogonAndSurvivesARestart)
     EXPECT_TRUE(LogsOn(*server, kIvanov, kNew));
     EXPECT_FALSE(LogsOn(*server, kIvanov, kOld));
 
-    // What the state file keeps is the digest the client sent, never the password.
-    const QJsonObject entry = QJsonDocument::fromJson(ReadAll(fStateFile)).object()[QLatin1String("passwords")][kIvanov].toObject();
-    EXPECT_EQ(entry[QLatin1String("userId")].toString(), kIvanov);
-    EXPECT_EQ(QByteArray::fromHex(entry[QLatin1String("digest")].toString().toLatin1()), PasswordDigest(kNew, kIvanov));
-
     server.reset();
+    // What the database keeps is the digest the client sent, never the password.
+    const auto stored = StoredPasswords(fDbFile);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].TypedID, kIvanov);
+    EXPECT_EQ(stored[0].Digest, PasswordDigest(kNew, kIvanov));
+
     server = StartServer();
     EXPECT_EQ(server->StateNote(), QString());
     EXPECT_TRUE(LogsOn(*server, kIvanov, kNew));
@@ -134,44 +162,60 @@ TEST_F(PasswordTest, RefusedChangesKeepTheOldPassword)
         EXPECT_EQ(reply->Header.Ref, 23);
         EXPECT_EQ(reply->ToString(), QString::fromUtf8(c.text));
     }
-    EXPECT_FALSE(QFile::exists(fStateFile));
     EXPECT_TRUE(LogsOn(*server, kIvanov, kOld));
+    server.reset();
+    EXPECT_TRUE(StoredPasswords(fDbFile).empty());
 }
 
 TEST_F(PasswordTest, AChangeThatCannotBeStoredIsRefused)
 {
-    fStateFile = fDir.filePath(QStringLiteral("no-such-folder/server.state.json"));
     auto server = StartServer();
     TDealerClient dealer;
     ASSERT_TRUE(dealer.LogOn(*server, kFX, kIvanov, kOld));
-    EXPECT_EQ(ChangePassword(dealer, kOld, kNew).Error,
-              QStringLiteral("The password was not changed: the server cannot store it [cmChangePassword]"));
+    {
+        // No file of this process may grow: the database's next write fails, as on a full disk.
+        const TFileSizeLimit full;
+        EXPECT_EQ(ChangePassword(dealer, kOld, kNew).Error,
+                  QStringLiteral("The password was not changed: the server cannot store it [cmChangePassword]"));
+    }
     dealer.LogOff();
+    EXPECT_TRUE(LogsOn(*server, kIvanov, kOld));
+    EXPECT_FALSE(LogsOn(*server, kIvanov, kNew));
+    server.reset();
+    EXPECT_TRUE(StoredPasswords(fDbFile).empty());
+    server = StartServer();
     EXPECT_TRUE(LogsOn(*server, kIvanov, kOld));
 }
 
-TEST_F(PasswordTest, UnreadableStateFileIsKeptAside)
+TEST_F(PasswordTest, AnEarlierVersionsStateFileIsTakenOverOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteFile(fStateFile, StateFile(kIvanov, PasswordDigest(kNew, kIvanov))));
+    auto server = StartServer();
+    EXPECT_TRUE(server->StateNote().contains(QStringLiteral("taken from the state file"))) << server->StateNote().toStdString();
+    EXPECT_TRUE(LogsOn(*server, kIvanov, kNew));
+    EXPECT_FALSE(LogsOn(*server, kIvanov, kOld));
+
+    // The file is never read again: the database is where passwords live now.
+    server.reset();
+    ASSERT_NO_FATAL_FAILURE(WriteFile(fStateFile, StateFile(kIvanov, PasswordDigest(QStringLiteral("other"), kIvanov))));
+    server = StartServer();
+    EXPECT_EQ(server->StateNote(), QString());
+    EXPECT_TRUE(LogsOn(*server, kIvanov, kNew));
+}
+
+TEST_F(PasswordTest, AnUnreadableStateFileIsLeftAsItIs)
 {
     const QByteArray garbage = "{ \"passwords\": { \"IVANOV\": \"not an entry\" } }";
-    {
-        QFile file(fStateFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(garbage);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteFile(fStateFile, garbage));
     auto server = StartServer();
     EXPECT_TRUE(server->StateNote().contains(QStringLiteral("cannot be read"))) << server->StateNote().toStdString();
-    const QStringList aside = QDir(fDir.path()).entryList({QStringLiteral("server.state.json.unreadable-*")});
-    ASSERT_EQ(aside.size(), 1) << aside.join(u' ').toStdString();
-    EXPECT_TRUE(server->StateNote().contains(aside[0]));
-    EXPECT_EQ(ReadAll(fDir.filePath(aside[0])), garbage);
-
-    // The configured password holds, and a change starts a new state file.
+    EXPECT_TRUE(LogsOn(*server, kIvanov, kOld));
     TDealerClient dealer;
     ASSERT_TRUE(dealer.LogOn(*server, kFX, kIvanov, kOld));
     EXPECT_EQ(ChangePassword(dealer, kOld, kNew).Error, QString());
     dealer.LogOff();
-    EXPECT_TRUE(QFile::exists(fStateFile));
-    EXPECT_EQ(ReadAll(fDir.filePath(aside[0])), garbage);
+    EXPECT_EQ(ReadAll(fStateFile), garbage);
+    EXPECT_EQ(QDir(fDir.path()).entryList({QStringLiteral("server.state.json*")}).size(), 1);
 }
 
 TEST_F(PasswordTest, PlainLogonAfterAChangeAndARenewedExpiry)

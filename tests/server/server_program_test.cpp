@@ -3,9 +3,11 @@
 
 #include "test_client.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -28,10 +30,12 @@ QString ReadLine(QProcess& process)
 
 TEST(ServerProgram, PrintsTheChosenPortsThenOneLinePerEvent)
 {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("server.db"));
     QProcess process;
     process.start(QStringLiteral(KOVI_SERVER_PROGRAM),
                   {QStringLiteral("--config"), kSample, QStringLiteral("--tcp-port"), QStringLiteral("0"),
-                   QStringLiteral("--udp-port"), QStringLiteral("0")});
+                   QStringLiteral("--udp-port"), QStringLiteral("0"), QStringLiteral("--db"), db});
     ASSERT_TRUE(process.waitForStarted(kWaitMs));
 
     const QRegularExpressionMatch ports =
@@ -40,6 +44,7 @@ TEST(ServerProgram, PrintsTheChosenPortsThenOneLinePerEvent)
     const quint16 tcpPort = quint16(ports.captured(1).toUInt());
     EXPECT_NE(tcpPort, 0);
     EXPECT_NE(ports.captured(2).toUInt(), 0u);
+    EXPECT_EQ(ReadLine(process), QStringLiteral("data file=\"%1\" talks=0 trades=0").arg(db));
 
     {
         TTestClient client;
@@ -72,12 +77,13 @@ TEST(ServerProgram, SeedsTalksAndTradesForScaleTests)
     process.start(QStringLiteral(KOVI_SERVER_PROGRAM),
                   {QStringLiteral("--config"), kSample, QStringLiteral("--tcp-port"), QStringLiteral("0"),
                    QStringLiteral("--udp-port"), QStringLiteral("0"), QStringLiteral("--no-console"),
-                   QStringLiteral("--seed-talks"), QStringLiteral("20000"), QStringLiteral("--seed-trades"),
-                   QStringLiteral("100000")});
+                   QStringLiteral("--in-memory"), QStringLiteral("--seed-talks"), QStringLiteral("20000"),
+                   QStringLiteral("--seed-trades"), QStringLiteral("100000")});
     ASSERT_TRUE(process.waitForStarted(kWaitMs));
     const QRegularExpressionMatch ports =
         QRegularExpression(QStringLiteral("^listening tcp=(\\d+) udp=\\d+$")).match(ReadLine(process));
     ASSERT_TRUE(ports.hasMatch()) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadLine(process), QStringLiteral("data file=memory talks=0 trades=0"));
     // Four changes a talk: opened, two confirmations, ended.
     EXPECT_EQ(ReadLine(process), QStringLiteral("seeded talks=20000 trades=100000 talk-seq=80000 trade-seq=100000"));
 
@@ -114,6 +120,14 @@ TEST(ServerProgram, StartErrorsExitWithCodeOneAndAReason)
     ASSERT_TRUE(busyUdp.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
     const QString tcp = QString::number(busyTcp.serverPort());
     const QString udp = QString::number(busyUdp.localPort());
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("dealer notes, not a database\n").repeated(100));
+    }
+    const QString memory = QStringLiteral("--in-memory");
 
     struct TCase {
         QStringList arguments;
@@ -131,10 +145,18 @@ TEST(ServerProgram, StartErrorsExitWithCodeOneAndAReason)
          QStringLiteral("--hello-delay must be a number of milliseconds")},
         {{QStringLiteral("--config"), kSample, QStringLiteral("--seed-trades"), QStringLiteral("-5")},
          QStringLiteral("--seed-trades must be a number from 0 to 10000000, not \"-5\"")},
-        {{QStringLiteral("--config"), kSample, QStringLiteral("--tcp-port"), tcp, QStringLiteral("--udp-port"), QStringLiteral("0")},
+        {{QStringLiteral("--config"), kSample, memory, QStringLiteral("--tcp-port"), tcp, QStringLiteral("--udp-port"), QStringLiteral("0")},
          QStringLiteral("cannot listen on TCP 127.0.0.1:") + tcp},
-        {{QStringLiteral("--config"), kSample, QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--udp-port"), udp},
+        {{QStringLiteral("--config"), kSample, memory, QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--udp-port"), udp},
          QStringLiteral("cannot bind UDP 127.0.0.1:") + udp},
+        {{QStringLiteral("--config"), kSample, QStringLiteral("--db"), text},
+         QStringLiteral("the database %1 cannot be read: file is not a database; it was left as it is").arg(text)},
+        {{QStringLiteral("--config"), kSample, QStringLiteral("--db"), dir.filePath(QStringLiteral("none/server.db"))},
+         QStringLiteral("the database %1 cannot be opened").arg(dir.filePath(QStringLiteral("none/server.db")))},
+        {{QStringLiteral("--config"), kSample, QStringLiteral("--db"), text, memory},
+         QStringLiteral("--db and --in-memory exclude each other")},
+        {{QStringLiteral("--config"), kSample, memory, QStringLiteral("--logon-timeout"), QStringLiteral("0")},
+         QStringLiteral("--logon-timeout must be a number of milliseconds above 0")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());

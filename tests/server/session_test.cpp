@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -353,6 +355,10 @@ TEST_F(SessionTest, MalformedStreamClosesOnlyThatConnection)
         {"negative length", RawHeader(-1, -1, cmLogon)},
         {"body that does not inflate", RawHeader(4, 100, cmLogon) + QByteArray("junk")},
         {"command above 50", RawHeader(0, 0, 51)},
+        {"negative uncompressed length", RawHeader(0, -1, cmLogon)},
+        // Before logon nothing longer than a logon is read, let alone inflated.
+        {"a long body before logon", RawHeader(2000, 2000, cmLogon) + QByteArray(2000, 'x')},
+        {"inflating to 1 MB before logon", RawHeader(100, 1 << 20, cmLogon) + QByteArray(100, 'x')},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +367,7 @@ TEST_F(SessionTest, MalformedStreamClosesOnlyThatConnection)
         client.SendRaw(c.bytes);
         EXPECT_TRUE(client.WaitClosed());
     }
-    for (int conn = 1; conn <= 4; ++conn) {
+    for (int conn = 1; conn <= int(std::size(cases)); ++conn) {
         const QString prefix = QStringLiteral("protocol-error conn=%1 reason=").arg(conn);
         const QDeadlineTimer deadline(kWaitMs);
         auto logged = [&] {
@@ -421,4 +427,66 @@ TEST_F(SessionTest, AsyncMessagesReachTheLoggedOnDealersOfOneFirm)
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->MsgType(), cmAsyncAccMode);
     }
+}
+
+TEST_F(SessionTest, ConnectionsThatDoNotLogOnAreTimedOutAndCappedPerAddress)
+{
+    StartServer({.LogonTimeoutMs = 400, .MaxPendingPerAddress = 3});
+    TTestClient dealer;
+    ASSERT_NO_FATAL_FAILURE(LogOnOk(dealer, kIvanov, kIvanovPassword));
+    TTestClient idle[3];
+    for (TTestClient& client : idle)
+        Connect(client);
+    // A fourth connection from the same address waiting to log on is one too many.
+    TTestClient extra;
+    Connect(extra);
+    EXPECT_TRUE(extra.WaitClosed());
+    const auto refused = [&] {
+        const QStringList events = fServer->Events();
+        return std::any_of(events.begin(), events.end(), [](const QString& e) {
+            return e.startsWith(QStringLiteral("connection-refused peer=127.0.0.1:")) &&
+                   e.endsWith(QStringLiteral(" reason=\"3 connections from this address are not logged on\""));
+        });
+    };
+    EXPECT_TRUE(refused());
+
+    for (TTestClient& client : idle)
+        EXPECT_TRUE(client.WaitClosed());
+    for (int conn = 2; conn <= 4; ++conn)
+        EXPECT_TRUE(WaitForEvent(QStringLiteral("logon-timeout conn=%1 ms=400").arg(conn)));
+    // The logged-on dealer is not timed out, and new dealers get in again.
+    dealer.Send(cmHeartbeat, {}, 4);
+    ExpectOk(dealer.Read().get(), cmHeartbeat, 4, 0);
+    TTestClient next;
+    ASSERT_NO_FATAL_FAILURE(LogOnOk(next, kJones, kJonesPassword));
+}
+
+TEST_F(SessionTest, ADealerSendingMuchDoesNotKeepTheOthersWaiting)
+{
+    StartServer();
+    TTestClient flood, other;
+    ASSERT_NO_FATAL_FAILURE(LogOnOk(flood, kIvanov, kIvanovPassword));
+    ASSERT_NO_FATAL_FAILURE(LogOnOk(other, kJones, kJonesPassword));
+    // Each message is small on the wire and inflates to 400 kB (a call request of the wrong size,
+    // refused with an event line).
+    constexpr int kFrames = 200;
+    const QByteArray big = BuildMessage(cmCall, QByteArray(400000, '\0'), 0, 7);
+    ASSERT_LT(big.size(), 5000);
+    flood.SendRaw(big.repeated(kFrames));
+    other.Send(cmCall, QByteArray(3, '\0'), 8);
+    ExpectRefused(other.Read().get(), cmCall, 8, QStringLiteral("Malformed call request"));
+
+    const QString floodEvent = QStringLiteral("call-command-failed conn=1 ");
+    const QString otherEvent = QStringLiteral("call-command-failed conn=2 ");
+    const QDeadlineTimer deadline(4 * kWaitMs);
+    const auto count = [&](const QStringList& events) {
+        return std::count_if(events.begin(), events.end(), [&](const QString& e) { return e.startsWith(floodEvent); });
+    };
+    while (count(fServer->Events()) < kFrames && !deadline.hasExpired())
+        QThread::msleep(10);
+    const QStringList events = fServer->Events();
+    ASSERT_EQ(count(events), kFrames);
+    const auto otherAt = std::find_if(events.begin(), events.end(), [&](const QString& e) { return e.startsWith(otherEvent); });
+    ASSERT_NE(otherAt, events.end());
+    EXPECT_LT(count(QStringList(events.begin(), otherAt)), kFrames / 2) << "the other dealer waited for the flood";
 }

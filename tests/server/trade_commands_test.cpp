@@ -1,24 +1,14 @@
-// Trades through the local server: a capture listed at both firms with its ticket, changes since a
-// sequence number, and refused requests that leave the session going.
+// Trades through the local server: a capture listed to the capturing firm with its ticket, a
+// counterparty outside the system, changes since a sequence number, and refused requests that
+// leave the session going.
 
 #include "trades_fixture.h"
-
-#include "server/trade_ticket.h"
 
 #include "ticket/ticket_json.h"
 
 #include <QDateTime>
 
-namespace {
-
-QString Value(const QString& ticket, TTicketItem item)
-{
-    return TicketValue(ticket, item);
-}
-
-} // namespace
-
-TEST_F(TradesTest, CaptureAppearsAtBothFirmsEachFromItsOwnSide)
+TEST_F(TradesTest, CaptureIsListedToTheCapturingFirmOnly)
 {
     TTestClient ivanov, petrova, jones, kozlov;
     ASSERT_NO_FATAL_FAILURE(LogOn(ivanov, QStringLiteral("IVANOV")));
@@ -62,32 +52,29 @@ TEST_F(TradesTest, CaptureAppearsAtBothFirmsEachFromItsOwnSide)
         EXPECT_LE(record.EntryDate.toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch());
         EXPECT_EQ(record.OrderNo, 0);
     }
-    // The counterparty's firm sees the same trade from its side.
-    const TCMTradeTable theirs = ExpectTradePush(jones, no);
-    EXPECT_EQ(theirs.UserID, QStringLiteral("JONES"));
-    EXPECT_EQ(theirs.Firm.FirmID, QStringLiteral("BETA"));
-    EXPECT_EQ(theirs.CpFirmID, QStringLiteral("ALFA"));
-    EXPECT_EQ(theirs.CpFirmName, fConfig.FindFirm(QStringLiteral("ALFA"))->Name);
-    EXPECT_EQ(theirs.CpUserID, QStringLiteral("IVANOV"));
-    EXPECT_EQ(theirs.TalkNo, talkNo);
+    // The counterparty's firm captures its own side of the deal; this trade is not theirs.
+    ExpectNothingMore(jones);
     ExpectNothingMore(kozlov);
-
-    // The capturer gets the ticket as he sent it; the counterparty with the sides swapped.
     EXPECT_EQ(TradeBody(ivanov, no), ticket);
     EXPECT_EQ(TradeBody(petrova, no), ticket);
-    const QString mirrored = TradeBody(jones, no);
-    EXPECT_EQ(Value(mirrored, tiSellBuy), QStringLiteral("BUY"));
-    EXPECT_EQ(Value(mirrored, tiOurDetails), QStringLiteral("theirs-1"));
-    EXPECT_EQ(Value(mirrored, tiTheirDetails), QStringLiteral("ours-1"));
-    EXPECT_EQ(Value(mirrored, tiTheirDetails2), QStringLiteral("ours-2"));
-    EXPECT_EQ(Value(mirrored, tiOurDetails2), QString());
-    EXPECT_EQ(Value(mirrored, tiSum1), QStringLiteral("1000000.00"));
-    EXPECT_EQ(Value(mirrored, tiCom1), QStringLiteral("Комментарий"));
+    for (TTestClient* other : {&jones, &kozlov}) {
+        EXPECT_TRUE(AskTrades(*other, 0).Records.empty());
+        other->Send(cmTradeBody, {}, 47, no);
+        ExpectFailed(*other, cmTradeBody, 47, QStringLiteral("Unknown trade #%1").arg(no));
+    }
 
-    // A firm with no part in it neither lists it nor reads it.
-    EXPECT_TRUE(AskTrades(kozlov, 0).Records.empty());
-    kozlov.Send(cmTradeBody, {}, 47, no);
-    ExpectFailed(kozlov, cmTradeBody, 47, QStringLiteral("Unknown trade #%1").arg(no));
+    // Their capture of the same deal is a trade of their own, listed to them alone.
+    TCMCaptureTrade theirCapture = NewCapture(QStringLiteral("ALFA"), QStringLiteral("IVANOV"), 'E', {}, talkNo);
+    const int theirs = Capture(jones, theirCapture);
+    EXPECT_NE(theirs, no);
+    const TCMTradeTable theirRecord = ExpectTradePush(jones, theirs);
+    EXPECT_EQ(theirRecord.UserID, QStringLiteral("JONES"));
+    EXPECT_EQ(theirRecord.CpFirmID, QStringLiteral("ALFA"));
+    EXPECT_EQ(theirRecord.TalkNo, talkNo);
+    ExpectNothingMore(ivanov);
+    const TTradeList alfa = AskTrades(petrova, 0);
+    ASSERT_EQ(alfa.Records.size(), 1u);
+    EXPECT_EQ(alfa.Records[0].TradeNo, no);
     WaitForEvent(QStringLiteral("trade conn=1 trade=%1 user=\"IVANOV\" counterparty=\"BETA\" status=E deal=\"FXSWAP\" talk=%2 new=yes")
                      .arg(no).arg(talkNo));
 }
@@ -111,11 +98,30 @@ TEST_F(TradesTest, CounterpartyNamedByCodeAndNameAndItsDealerByName)
     EXPECT_EQ(ours.CpUserName, QStringLiteral("A. Trader"));
     EXPECT_EQ(ours.CpUserEmail, QStringLiteral("trader@beta.example"));
     EXPECT_EQ(ours.DealType, QString());
-    // The other side's own dealer is the one the capture named.
-    const TCMTradeTable theirs = ExpectTradePush(jones, no);
-    EXPECT_EQ(theirs.UserID, QString());
-    EXPECT_EQ(theirs.UserName, QStringLiteral("A. Trader"));
-    EXPECT_EQ(TradeBody(jones, no), QString());
+    ExpectNothingMore(jones);
+}
+
+TEST_F(TradesTest, CounterpartyOutsideTheSystemIsKeptWithTheNamesGiven)
+{
+    TTestClient ivanov;
+    ASSERT_NO_FATAL_FAILURE(LogOn(ivanov, QStringLiteral("IVANOV")));
+    // What the edit-ticket dialog sends for a firm the dealer typed in.
+    TCMCaptureTrade capture = NewCapture({}, {}, 'F', FxTicket(QStringLiteral("BUY"), QStringLiteral("USD/RUB"),
+                                                               QStringLiteral("1000000.00")));
+    capture.CpFirmCode = QStringLiteral("OTHER");
+    capture.CpFirmName = QStringLiteral("Other Bank plc");
+    capture.CpUserName = QStringLiteral("J. Smith");
+    const int no = Capture(ivanov, capture);
+    ASSERT_GT(no, 0);
+    const TCMTradeTable record = ExpectTradePush(ivanov, no);
+    EXPECT_EQ(record.CpFirmID, QString());
+    EXPECT_EQ(record.CpFirmShort, QStringLiteral("OTHER"));
+    EXPECT_EQ(record.CpFirmName, QStringLiteral("Other Bank plc"));
+    EXPECT_EQ(record.CpUserName, QStringLiteral("J. Smith"));
+    EXPECT_EQ(record.Status, 'F');
+    EXPECT_EQ(AskTrades(ivanov, 0).Records.size(), 1u);
+    WaitForEvent(QStringLiteral("trade conn=1 trade=%1 user=\"IVANOV\" counterparty=\"OTHER\" status=F deal=\"FX\" talk=0 new=yes")
+                     .arg(no));
 }
 
 TEST_F(TradesTest, ListsOnlyWhatChangedSinceTheNumberHeldAndSurviveAReconnection)
@@ -126,10 +132,11 @@ TEST_F(TradesTest, ListsOnlyWhatChangedSinceTheNumberHeldAndSurviveAReconnection
     const QString ticket = FxTicket(QStringLiteral("BUY"), QStringLiteral("USD/RUB"), QStringLiteral("1000000.00"));
     const int first = Capture(ivanov, NewCapture(QStringLiteral("BETA"), QStringLiteral("JONES"), 'E', ticket));
     ExpectTradePush(ivanov, first);
-    ExpectTradePush(jones, first);
-    const int second = Capture(jones, NewCapture(QStringLiteral("ALFA"), {}, 'F', ticket));
+    const int second = Capture(ivanov, NewCapture(QStringLiteral("GAMMA"), {}, 'F', ticket));
     ExpectTradePush(ivanov, second);
-    ExpectTradePush(jones, second);
+    // Another firm's trade moves the number on but is no part of this firm's list.
+    const int theirs = Capture(jones, NewCapture(QStringLiteral("ALFA"), {}, 'F', ticket));
+    ExpectTradePush(jones, theirs);
 
     const TTradeList all = AskTrades(ivanov, 0);
     ASSERT_EQ(all.Records.size(), 2u);
@@ -171,10 +178,8 @@ TEST_F(TradesTest, RefusedRequestsSayWhyAndTheSessionGoesOn)
     const QString ticket = FxTicket(QStringLiteral("BUY"), QStringLiteral("USD/RUB"), QStringLiteral("1000000.00"));
     const int extracted = Capture(ivanov, NewCapture(QStringLiteral("BETA"), QStringLiteral("JONES"), 'E', ticket));
     ExpectTradePush(ivanov, extracted);
-    ExpectTradePush(jones, extracted);
     const int confirmed = Capture(ivanov, NewCapture(QStringLiteral("BETA"), QStringLiteral("JONES"), 'F', ticket));
     ExpectTradePush(ivanov, confirmed);
-    ExpectTradePush(jones, confirmed);
     const int gammaTalk = OpenTalk(QStringLiteral("KOZLOV"), QStringLiteral("JONES"));
 
     const auto edited = [&](const std::function<void(TCMCaptureTrade&)>& edit) {
@@ -206,7 +211,7 @@ TEST_F(TradesTest, RefusedRequestsSayWhyAndTheSessionGoesOn)
              c.CpFirmID.clear();
              c.CpFirmCode = QStringLiteral("BETAB");
              c.CpFirmName = QStringLiteral("Gamma Bank");
-         }), 0, QStringLiteral("Unknown counterparty firm BETAB (Gamma Bank)")},
+         }), 0, QStringLiteral("The code BETAB belongs to Beta Bank, not to Gamma Bank")},
         {"no counterparty", &ivanov, cmCaptureTrade, edited([](TCMCaptureTrade& c) { c.CpFirmID.clear(); }), 0,
          QStringLiteral("The capture names no counterparty firm")},
         {"dealer of another firm", &ivanov, cmCaptureTrade, edited([](TCMCaptureTrade& c) { c.CpUserID = QStringLiteral("KOZLOV"); }),
@@ -221,7 +226,7 @@ TEST_F(TradesTest, RefusedRequestsSayWhyAndTheSessionGoesOn)
          QStringLiteral("Unknown trade #999")},
         {"change of the other side's trade", &jones, cmCaptureTrade,
          edited([&](TCMCaptureTrade& c) { c.TradeNo = extracted; c.CpFirmID = QStringLiteral("ALFA"); c.CpUserID.clear(); }), 0,
-         QStringLiteral("Trade #%1 was captured by ALFA: only its dealers can change it").arg(extracted)},
+         QStringLiteral("Unknown trade #%1").arg(extracted)},
         {"change of a confirmed trade", &ivanov, cmCaptureTrade, edited([&](TCMCaptureTrade& c) { c.TradeNo = confirmed; }), 0,
          QStringLiteral("Trade #%1 is Confirmed and can no longer be changed").arg(confirmed)},
         {"body of an unknown trade", &ivanov, cmTradeBody, {}, 999, QStringLiteral("Unknown trade #999")},
@@ -229,7 +234,7 @@ TEST_F(TradesTest, RefusedRequestsSayWhyAndTheSessionGoesOn)
         {"cancel of another firm's trade", &kozlov, cmCancelTrade, TCMCancelTrade{confirmed}.Encode(), 0,
          QStringLiteral("Unknown trade #%1").arg(confirmed)},
         {"cancel by the counterparty", &jones, cmCancelTrade, TCMCancelTrade{confirmed}.Encode(), 0,
-         QStringLiteral("The order of trade #%1 is ALFA's: only its dealers can withdraw it").arg(confirmed)},
+         QStringLiteral("Unknown trade #%1").arg(confirmed)},
         {"cancel without an order", &ivanov, cmCancelTrade, TCMCancelTrade{extracted}.Encode(), 0,
          QStringLiteral("Trade #%1 (Extracted) has no placed order to withdraw").arg(extracted)},
         {"cancel body cut short", &ivanov, cmCancelTrade, QByteArray(3, '\0'), 0,

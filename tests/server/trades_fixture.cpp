@@ -66,11 +66,11 @@ TCMCaptureTrade NewCapture(const QString& cpFirm, const QString& cpUser, char st
     return capture;
 }
 
-void TradesTest::StartServer(const TOrderSystemConfig& orders)
+void TradesTest::StartServer(const TOrderSystemConfig& orders, const QString& database)
 {
     fServer.reset();
     fConfig = TradesConfig(orders);
-    fServer = std::make_unique<TLocalServer>(fConfig);
+    fServer = std::make_unique<TLocalServer>(fConfig, TLocalServerOptions{.Database = database});
     ASSERT_TRUE(fServer->Start()) << fServer->ErrorText().toStdString();
 }
 

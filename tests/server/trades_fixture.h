@@ -34,9 +34,10 @@ struct TTradeList {
 
 class TradesTest : public ::testing::Test {
 protected:
-    // Starts the server; tests that need other timings call it again first thing.
+    // Starts the server; tests that need other timings call it again first thing. With a
+    // database file the server keeps its data there, as the program does.
     void SetUp() override { StartServer(QuickOrders()); }
-    void StartServer(const TOrderSystemConfig& orders);
+    void StartServer(const TOrderSystemConfig& orders, const QString& database = {});
 
     void LogOn(TTestClient& client, const QString& user);
     // Sends the capture and reads its reply, which must succeed; the new trade's number.

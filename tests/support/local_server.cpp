@@ -44,31 +44,42 @@ bool TLocalServer::Start()
     options.UdpPort = 0;
     options.Hello = fOptions.Hello;
     options.HelloDelayMs = fOptions.HelloDelayMs;
+    options.LogonTimeoutMs = fOptions.LogonTimeoutMs;
+    options.MaxPendingPerAddress = fOptions.MaxPendingPerAddress;
+
+    // The server is moved to the thread before it opens its sockets, so they belong to the
+    // thread whose event loop serves them.
+    auto server = std::make_unique<TDealingServer>(std::move(config), options);
+    QObject::connect(server.get(), &TDealingServer::EventLogged, server.get(), [this](const QString& line) {
+        QMutexLocker lock(&fEventsLock);
+        fEvents.append(line);
+    });
+    try {
+        std::unique_ptr<TDealingStore> store;
+        if (!fOptions.Database.isEmpty())
+            store = TDealingStore::Open(fOptions.Database);
+        fStateNote = server->OpenData(std::move(store), fOptions.StateFile);
+    } catch (const EDealingStoreError& e) {
+        fError = e.Message();
+        return false;
+    }
 
     fThread = std::make_unique<QThread>();
     fThread->setObjectName(QStringLiteral("LocalDealingServer"));
     fThread->start();
-
-    // The server is moved to the thread before it opens its sockets, so they belong to the
-    // thread whose event loop serves them.
-    auto* server = new TDealingServer(std::move(config), options);
-    fStateNote = server->Passwords().Load(fOptions.StateFile);
-    QObject::connect(server, &TDealingServer::EventLogged, server, [this](const QString& line) {
-        QMutexLocker lock(&fEventsLock);
-        fEvents.append(line);
-    });
     server->moveToThread(fThread.get());
-    QObject::connect(fThread.get(), &QThread::finished, server, &QObject::deleteLater);
+    TDealingServer* running = server.release();
+    QObject::connect(fThread.get(), &QThread::finished, running, &QObject::deleteLater);
     bool started = false;
     QMetaObject::invokeMethod(
-        server,
+        running,
         [&] {
-            started = server->Start(&fError);
-            fTcpPort = server->TcpPort();
-            fUdpPort = server->UdpPort();
+            started = running->Start(&fError);
+            fTcpPort = running->TcpPort();
+            fUdpPort = running->UdpPort();
         },
         Qt::BlockingQueuedConnection);
-    fServer = server;
+    fServer = running;
     if (!started)
         Stop();
     return started;

@@ -35,7 +35,10 @@ inline TTransportTimings QuickLocalTimings()
 struct TLocalServerOptions {
     bool Hello = true;       // false: like --no-hello
     int HelloDelayMs = 100;  // like --hello-delay
-    QString StateFile = {};  // like --state; empty keeps password changes in memory
+    int LogonTimeoutMs = 10000;    // like --logon-timeout
+    int MaxPendingPerAddress = 16; // like --max-pending-per-address
+    QString Database = {};   // like --db; empty keeps everything in memory (--in-memory)
+    QString StateFile = {};  // like --state: an earlier version's password file, read once
 };
 
 class TLocalServer {
@@ -51,7 +54,7 @@ public:
     TLocalServer& operator=(const TLocalServer&) = delete;
 
     // Returns once the server listens on both ports; false (see ErrorText) when the configuration
-    // is invalid or a port cannot be bound.
+    // is invalid, the database cannot be used or a port cannot be bound.
     bool Start();
     // Closes every connection and ends the thread; the destructor does it too.
     void Stop();
@@ -59,7 +62,8 @@ public:
     quint16 TcpPort() const { return fTcpPort; }
     quint16 UdpPort() const { return fUdpPort; }
     const QString& ErrorText() const { return fError; }
-    // The operator's note about the state file, as the program prints it on standard error.
+    // The operator's note about the data (the state file taken over), as the program prints it
+    // on standard error.
     const QString& StateNote() const { return fStateNote; }
 
     // The server's event lines so far ("connected conn=1 peer=...", "logon-ok conn=1 ...").

@@ -98,15 +98,22 @@ TEST_F(TTwoDealers, NegotiateFromTheCallToAConfirmedDeal)
     EXPECT_TRUE(rows.startsWith("\xEF\xBB\xBF" "CALLID;CALLDIR;CALLSTATUS;")) << rows.left(60).constData();
     EXPECT_TRUE(rows.contains(";\"Out\";\"Deal\";")) << rows.constData();
 
-    // The deal captured: a trade at both firms, each with its own side of the ticket.
+    // The deal captured: each firm captures its own side, a trade listed to that firm alone.
     Petrov.Send("capture");
     const QString captured = Petrov.WaitFor("captured ");
     ASSERT_FALSE(captured.isEmpty());
     const QString no = captured.section(QStringLiteral("addr="), 1).section(u' ', 0, 0);
     ASSERT_FALSE(Petrov.WaitFor("trade-changed ", {"status=Confirmed", "ticket=Y"}).isEmpty());
-    ASSERT_FALSE(Smirnov.WaitFor("trade-changed ", {"status=Confirmed", "cpfirm=SEVTORG"}).isEmpty());
-    Smirnov.Send("trade " + no);
-    EXPECT_FALSE(Smirnov.WaitFor("ticket-item ", {"item=SELL_BUY"}).isEmpty());
+    Smirnov.Send("capture");
+    const QString theirCapture = Smirnov.WaitFor("captured ");
+    ASSERT_FALSE(theirCapture.isEmpty());
+    const QString theirNo = theirCapture.section(QStringLiteral("addr="), 1).section(u' ', 0, 0);
+    EXPECT_NE(theirNo, no);
+    ASSERT_FALSE(Smirnov.WaitFor("trade-changed ", {"status=Confirmed", "cpfirm=SEVTORG", "ticket=Y"}).isEmpty());
+    Smirnov.Send("trade " + theirNo);
+    EXPECT_FALSE(Smirnov.WaitFor("ticket-item ", {"item=SELL_BUY", "value=SELL"}).isEmpty());
+    Smirnov.Send("trades");
+    EXPECT_FALSE(Smirnov.WaitFor("trades ", {"count=1"}).isEmpty()) << "Petrov's trade is not Volga's";
     Petrov.Send("trades");
     EXPECT_FALSE(Petrov.WaitFor("trades ", {"count=1"}).isEmpty());
     Petrov.Send("cancel " + no);
