@@ -22,6 +22,15 @@ const TFirmConfig* TPartyDirectory::Firm(const QString& id)
 {
     if (id.isEmpty())
         return nullptr;
+    if (const TFirmConfig* seen = fFirmSeen.value(id))
+        return seen;
+    const TFirmConfig* firm = ResolveFirm(id);
+    fFirmSeen.insert(id, firm);
+    return firm;
+}
+
+const TFirmConfig* TPartyDirectory::ResolveFirm(const QString& id)
+{
     if (const TFirmConfig* firm = fConfig.FindFirm(id))
         return firm;
     if (const TFirmConfig* former = fFirmIndex.value(IdKey(id)))
@@ -34,6 +43,15 @@ const TUserConfig* TPartyDirectory::User(const QString& id)
 {
     if (id.isEmpty())
         return nullptr;
+    if (const TUserConfig* seen = fUserSeen.value(id))
+        return seen;
+    const TUserConfig* user = ResolveUser(id);
+    fUserSeen.insert(id, user);
+    return user;
+}
+
+const TUserConfig* TPartyDirectory::ResolveUser(const QString& id)
+{
     if (const TUserConfig* user = fConfig.FindUser(id))
         return user;
     if (const TUserConfig* former = fUserIndex.value(IdKey(id)))

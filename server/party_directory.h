@@ -23,9 +23,16 @@ public:
     const TUserConfig* User(const QString& id);
 
 private:
+    // The lookups behind Firm and User.
+    const TFirmConfig* ResolveFirm(const QString& id);
+    const TUserConfig* ResolveUser(const QString& id);
+
     const TServerConfig& fConfig;
     std::deque<TFirmConfig> fFirms; // stable addresses
     std::deque<TUserConfig> fUsers;
-    QHash<QString, const TFirmConfig*> fFirmIndex;
+    QHash<QString, const TFirmConfig*> fFirmIndex; // former ones, by IdKey
     QHash<QString, const TUserConfig*> fUserIndex;
+    // Every id as stored, once looked up: a database names the same few ids many times.
+    QHash<QString, const TFirmConfig*> fFirmSeen;
+    QHash<QString, const TUserConfig*> fUserSeen;
 };

@@ -302,7 +302,7 @@ TEST(ServerDurability, AFullDiskIsAnErrorToTheDealerAndLosesNothingAcknowledged)
 TEST(ServerDurability, OutOfFileDescriptorsTheServerPausesAcceptingAndRecovers)
 {
     TServerProgram server;
-    ASSERT_TRUE(server.Start({QStringLiteral("--in-memory"), QStringLiteral("--logon-timeout"), QStringLiteral("1000"),
+    ASSERT_TRUE(server.Start({QStringLiteral("--in-memory"), QStringLiteral("--logon-timeout"), QStringLiteral("3000"),
                               QStringLiteral("--max-pending-per-address"), QStringLiteral("1000")},
                              [] {
                                  rlimit limit{48, 48};

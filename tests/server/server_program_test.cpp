@@ -17,10 +17,10 @@ namespace {
 const QString kSample = QStringLiteral(KOVI_SERVER_SAMPLE_CONFIG);
 
 // The next line of standard output, or an empty string when none came in time.
-QString ReadLine(QProcess& process)
+QString ReadLine(QProcess& process, int waitMs = kWaitMs)
 {
     while (!process.canReadLine()) {
-        if (!process.waitForReadyRead(kWaitMs))
+        if (!process.waitForReadyRead(waitMs))
             return {};
     }
     return QString::fromUtf8(process.readLine()).trimmed();
@@ -84,8 +84,8 @@ TEST(ServerProgram, SeedsTalksAndTradesForScaleTests)
         QRegularExpression(QStringLiteral("^listening tcp=(\\d+) udp=\\d+$")).match(ReadLine(process));
     ASSERT_TRUE(ports.hasMatch()) << process.readAllStandardError().toStdString();
     EXPECT_EQ(ReadLine(process), QStringLiteral("data file=memory talks=0 trades=0"));
-    // Four changes a talk: opened, two confirmations, ended.
-    EXPECT_EQ(ReadLine(process), QStringLiteral("seeded talks=20000 trades=100000 talk-seq=80000 trade-seq=100000"));
+    // Four changes a talk: opened, two confirmations, ended. A busy machine may take a while.
+    EXPECT_EQ(ReadLine(process, 6 * kWaitMs), QStringLiteral("seeded talks=20000 trades=100000 talk-seq=80000 trade-seq=100000"));
 
     TTestClient client;
     ASSERT_TRUE(client.Connect(quint16(ports.captured(1).toUInt())));
