@@ -110,6 +110,12 @@ public:
         const auto* p = static_cast<const char*>(sqlite3_column_blob(fStmt, col));
         return p ? QByteArray(p, sqlite3_column_bytes(fStmt, col)) : QByteArray();
     }
+    void AppendBlob(int col, QByteArray& to) const
+    {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(fStmt, col));
+        if (p)
+            to.append(p, sqlite3_column_bytes(fStmt, col));
+    }
     qint64 Int(int col) const { return sqlite3_column_int64(fStmt, col); }
     char Char(int col) const
     {
@@ -176,7 +182,8 @@ void TDealingStore::OpenFile()
     CheckIdentity();
     // Writes go to the write-ahead log and reach the disk at checkpoints: a killed process
     // loses nothing committed, a power cut at most the last moments.
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;");
+    // The log is folded into the database now and then; it need not stay larger than 4 MB after.
+    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=4194304;");
     LoadCounters();
 }
 
@@ -359,17 +366,11 @@ void TDealingStore::AppendTalkRecord(int talkNo, const QByteArray& record)
 
 void TDealingStore::ForEachTalk(const std::function<void(TTalkRow&)>& take)
 {
-    // Records come in the order they were stored; each is appended to its talk's body.
-    std::vector<std::pair<int, QByteArray>> records;
-    TStatement& r = Prepared(stRecords, "SELECT talk_no, record FROM talk_records ORDER BY talk_no, id");
-    while (r.Step("cannot be read"))
-        records.emplace_back(int(r.Int(0)), r.Blob(1));
-    auto next = records.begin();
-
+    std::vector<TTalkRow> talks;
     TStatement& s = Prepared(stTalks, "SELECT no, caller_user, caller_firm, callee_user, callee_firm, subject, flags, "
                                       "placed, ended, status, caller_confirmed, callee_confirmed, seq FROM talks ORDER BY no");
     while (s.Step("cannot be read")) {
-        TTalkRow row;
+        TTalkRow& row = talks.emplace_back();
         row.No = int(s.Int(0));
         row.CallerUser = s.Text(1);
         row.CallerFirm = s.Text(2);
@@ -383,12 +384,18 @@ void TDealingStore::ForEachTalk(const std::function<void(TTalkRow&)>& take)
         row.CallerConfirmed = s.Int(10) != 0;
         row.CalleeConfirmed = s.Int(11) != 0;
         row.Seq = int(s.Int(12));
-        while (next != records.end() && next->first < row.No)
-            ++next;
-        for (; next != records.end() && next->first == row.No; ++next)
-            row.Body += next->second;
-        take(row);
     }
+    // Records in the order they were stored (the table's own order, nothing to sort), each
+    // appended to the body of its talk.
+    TStatement& r = Prepared(stRecords, "SELECT talk_no, record FROM talk_records ORDER BY id");
+    while (r.Step("cannot be read")) {
+        const int no = int(r.Int(0));
+        const auto talk = std::lower_bound(talks.begin(), talks.end(), no, [](const TTalkRow& t, int n) { return t.No < n; });
+        if (talk != talks.end() && talk->No == no)
+            r.AppendBlob(1, talk->Body);
+    }
+    for (TTalkRow& row : talks)
+        take(row);
 }
 
 void TDealingStore::SaveTrade(const TTradeRow& t)
