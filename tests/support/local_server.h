@@ -36,6 +36,8 @@ struct TLocalServerOptions {
     bool Hello = true;       // false: like --no-hello
     int HelloDelayMs = 100;  // like --hello-delay
     QString StateFile = {};  // like --state; empty keeps password changes in memory
+    quint16 TcpPort = 0;     // 0: a free port; a server started again takes the ports it had
+    quint16 UdpPort = 0;
 };
 
 class TLocalServer {
