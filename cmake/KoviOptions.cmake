@@ -14,6 +14,9 @@ target_compile_definitions(kovi_options INTERFACE
   KOVI_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   KOVI_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   KOVI_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+# The error log's stack traces name file and line from the program's own line tables: builds
+# without debug information keep those (-g1: functions and line numbers, no variables).
+target_compile_options(kovi_options INTERFACE $<$<CONFIG:Release,MinSizeRel>:-g1>)
 if(KOVI_SANITIZE)
   target_compile_options(kovi_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(kovi_options INTERFACE -fsanitize=address,undefined)

@@ -2,7 +2,7 @@
 
 #include "core/manager.h"
 
-#include <QSaveFile>
+#include "diag/save_file.h"
 
 QString CsvDateTime(const QDateTime& aTime)
 {
@@ -19,7 +19,7 @@ void WriteCsvFile(const QString& aFileName, const QStringList& aLines)
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString& line : aLines)
         bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EKoviChatManagerError(QStringLiteral("Cannot write file \"%1\". %2").arg(aFileName, file.errorString()));
+    QString error;
+    if (!SaveWholeFile(aFileName, bytes, error))
+        throw EKoviChatManagerError(QStringLiteral("Cannot write file \"%1\". %2").arg(aFileName, error));
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TKoviChatClient;
@@ -116,6 +117,8 @@ public:
     bool DebugMode() const { return fDebugMode; }
     void SetDebugMode(bool aValue) { fDebugMode = aValue; }
     const QString& LastErrMsg() const { return fLastErrMsg; }
+    // The securities file of this session as the server holds it; empty until it has arrived.
+    const QByteArray& Securities() const { return fSecurities; }
 
     // ---- firms
     // The firm of that id from the firm list; before the list arrived, from the pending firms,
@@ -199,6 +202,8 @@ public:
     TStartSessionEvent OnStartSession;
     TManagerEvent OnError;
     TConfigReadEvent OnConfigRead;
+    // The securities file has arrived (Securities()); the data module's table fills from it.
+    TManagerEvent OnSecuritiesRead;
     TStartItemsUpdateEvent OnStartItemsUpdate;
     TEndItemsUpdateEvent OnEndItemsUpdate;
     TSetFirmInfoEvent OnSetFirmInfo;
@@ -231,6 +236,12 @@ private:
     void ReportFrameError(const TKoviChatFrame& Frame);
     void RaiseError();
     TKoviChatTalk* TalkOrRaise(int32_t aValue, TTalkKey aKey) const;
+    // The active talk a reply to our own call request is about: by our reference, and for a
+    // hang-up also by call id (a call to one's own firm rings here under the same call id).
+    TKoviChatTalk* RequestTalk(const TKoviChatFrame& Frame) const;
+    // Ends a talk the server no longer knows (listed without a call id): a hang-up would only be
+    // refused, again at every check.
+    void EndUnreachableTalk(TKoviChatTalk* aTalk);
     std::unique_ptr<TKoviChatTalk> TakeActiveTalk(TKoviChatTalk* aTalk);
     void AddFinishedTalk(std::unique_ptr<TKoviChatTalk> aTalk);
     void ClearFinishedTalks();
@@ -276,10 +287,14 @@ private:
     // linear time; rebuilt when a finished talk is renumbered.
     mutable std::unordered_map<int32_t, std::vector<TKoviChatTalk*>> fFinishedByID;
     mutable bool fFinishedIndexStale = false;
+    // Call ids of this session's talks that have ended: a late hang-up for one of them (both
+    // sides ended at once) is normal.
+    std::unordered_set<int32_t> fEndedCallIDs;
     TTradeList fTradesList;
     TKoviChatFirmList fFirmsList;
     TKoviChatFirmList fPendingFirms;
     QString fLastErrMsg;
+    QByteArray fSecurities;
     TClock fClock;
     TTalkMessageWriter fTalkMessageWriter;
 };

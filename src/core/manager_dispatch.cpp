@@ -107,22 +107,41 @@ void TKoviChatManager::HandleFrame(TKoviChatClient*, const TKoviChatFrame& Frame
     }
 }
 
+TKoviChatTalk* TKoviChatManager::RequestTalk(const TKoviChatFrame& Frame) const
+{
+    const bool hangup = Frame.MsgType() == cmHangup;
+    for (auto it = fActiveTalksList.rbegin(); it != fActiveTalksList.rend(); ++it) {
+        const TKoviChatTalk& talk = **it;
+        if (talk.IntNum() == Frame.Header.Ref && (!hangup || talk.CallID() == Frame.Header.Address))
+            return it->get();
+    }
+    return hangup ? FindTalk(Frame.Header.Address, tkCallID) : nullptr;
+}
+
 void TKoviChatManager::HandleCallReply(const TKoviChatFrame& Frame)
 {
     const auto msgType = Frame.MsgType();
-    if (msgType == cmMessage || (msgType == cmHangup && !Frame.Success())) {
+    if (msgType == cmMessage) {
         if (!Frame.Success())
             ReportFrameError(Frame);
         return;
     }
+    TKoviChatTalk* talk = RequestTalk(Frame);
+    if (!talk) {
+        // The talk ended while the request was out: both sides hung up at once, or a colleague
+        // answered the call first. Nothing is left to do and nothing went wrong.
+        if (!Frame.Success() || (msgType == cmHangup && fEndedCallIDs.count(Frame.Header.Address)))
+            return;
+        TalkOrRaise(msgType == cmHangup ? Frame.Header.Address : Frame.Header.Ref,
+                    msgType == cmHangup ? tkCallID : tkIntNum);
+    }
     if (msgType == cmHangup) {
-        TKoviChatTalk* talk = TalkOrRaise(Frame.Header.Address, tkCallID);
-        if (talk->CallDirection() == dOutgoing && talk->State() == tsIsInterrupted && OnCancelCall)
+        // Refused, the call has ended at the server all the same: the talk ends here too.
+        if (Frame.Success() && talk->CallDirection() == dOutgoing && talk->State() == tsIsInterrupted && OnCancelCall)
             OnCancelCall(this, talk);
         EndTalk(talk);
         return;
     }
-    TKoviChatTalk* talk = TalkOrRaise(Frame.Header.Ref, tkIntNum);
     if (!Frame.Success()) {
         if (msgType != cmRefuseCall)
             EndTalk(talk);
@@ -198,6 +217,9 @@ void TKoviChatManager::HandlePickup(const TKoviChatFrame& Frame)
 
 void TKoviChatManager::HandleAsyncHangup(const TKoviChatFrame& Frame)
 {
+    // The other side's hang-up of a talk that ended here already (both ended at once).
+    if (!FindTalk(Frame.Header.Address, tkCallID) && fEndedCallIDs.count(Frame.Header.Address))
+        return;
     TKoviChatTalk* talk = TalkOrRaise(Frame.Header.Address, tkCallID);
     if (talk->ConfirmationStatus() == TConfirmationStatus{ctWeAgreed, ctTheyAgreed}) {
         talk->AddTalkItem(QString(), titInConfirmFinMark, talk->TalkEnd());
@@ -484,7 +506,8 @@ void TKoviChatManager::CheckMsgTimeout()
     for (TKoviChatTalk* talk : talks) {
         if (!talk->HasSendTimedOut())
             continue;
-        fChatClient->Write(cmHangup, {}, talk->CallID(), talk->IntNum(), -1);
+        if (talk->CallID() >= 0)
+            fChatClient->Write(cmHangup, {}, talk->CallID(), talk->IntNum(), -1);
         const QString who = talk->CpUserID() + u' ' + talk->CpUserName();
         const QString text = talk->NotDeliveredText().isEmpty()
                                  ? FillPlaces(GetConst(QStringLiteral("MsgTimeoutNoText")), {who})
@@ -493,5 +516,8 @@ void TKoviChatManager::CheckMsgTimeout()
         if (OnNewTalkItem)
             OnNewTalkItem(this, talk);
         DoTalkChanged(talk, tnNone);
+        // A talk the server lists without a call id cannot be hung up: it ends here, once.
+        if (talk->CallID() < 0)
+            EndTalk(talk);
     }
 }

@@ -141,6 +141,10 @@ void TKoviChatManager::StopTalk(TKoviChatTalk* aTalk, bool RefuseIncoming)
             OnCallEnd(this, aTalk);
         break;
     case tsTalk:
+        if (aTalk->CallID() < 0) {
+            EndUnreachableTalk(aTalk);
+            break;
+        }
         aTalk->WriteCommand('f', QString());
         aTalk->AddSendInfo(titOutFinMark);
         break;
@@ -153,6 +157,14 @@ void TKoviChatManager::Interrupt(TKoviChatTalk* aTalk)
 {
     if (aTalk && aTalk->CanInterrupt())
         aTalk->WriteCommand('i', QString());
+}
+
+void TKoviChatManager::EndUnreachableTalk(TKoviChatTalk* aTalk)
+{
+    aTalk->AddTalkItem(QString(), titOutFinMark, Now());
+    if (OnNewTalkItem)
+        OnNewTalkItem(this, aTalk);
+    EndTalk(aTalk);
 }
 
 void TKoviChatManager::EndTalk(TKoviChatTalk* aTalk)
@@ -180,6 +192,8 @@ void TKoviChatManager::EndTalk(TKoviChatTalk* aTalk)
         aTalk->SetState(aTalk->CallDirection() == dIncoming ? tsIsRejected : tsIsCancelled);
     else
         aTalk->SetState(tsIsFinished);
+    if (aTalk->CallID() >= 0)
+        fEndedCallIDs.insert(aTalk->CallID());
     aTalk->SetCallID(-1);
     aTalk->SetNewEventFlag(true);
     if (OnCallEnd)

@@ -78,6 +78,7 @@ void TKoviChatManager::HandleStateChanged(TKoviChatClient*, TChatMarketState aSt
             OnConStateChanged(this);
         // Trades and talks point at firms: they go first.
         fTradesList.clear();
+        fEndedCallIDs.clear();
         ClearFinishedTalks();
         fActiveTalksList.clear();
         fFirmsList.Clear();
@@ -138,21 +139,30 @@ void TKoviChatManager::DownloadConfig()
                                  OnConfigRead(this, nullptr, error);
                                  return;
                              }
-                             const QStringList lines = ansi::ToUnicode(file->Content()).split(QRegularExpression(
+                             QStringList lines = ansi::ToUnicode(file->Content()).split(QRegularExpression(
                                  QStringLiteral("\r\n|\n|\r")));
+                             // The line end of the last line starts no line of its own.
+                             if (!lines.isEmpty() && lines.back().isEmpty())
+                                 lines.removeLast();
                              OnConfigRead(this, &lines, nullptr);
                          });
 }
 
-// The securities table belongs to the window's data module; the core only reports a failure.
+// The securities table belongs to the window's data module: the core keeps the file's content
+// and announces it, or reports the failure.
 void TKoviChatManager::DownloadLookups()
 {
+    fSecurities.clear();
     fChatClient->GetFile(QStringLiteral("Files/FOND/SECS"), -1,
-                         [this](TKoviChatFile*, const EKoviChatClientError* error) {
-                             if (error) {
-                                 fLastErrMsg = error->Message();
+                         [this](TKoviChatFile* file, const EKoviChatClientError* error) {
+                             if (error || !file) {
+                                 fLastErrMsg = error ? error->Message() : QString();
                                  RaiseError();
+                                 return;
                              }
+                             fSecurities = file->Content();
+                             if (OnSecuritiesRead)
+                                 OnSecuritiesRead(this);
                          });
 }
 

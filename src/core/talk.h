@@ -302,16 +302,7 @@ private:
     std::vector<TKoviChatTrade*> fCapturedTrades; // not owned
     bool fProposeTrade = false;
 
-    // The comment file is locked while this talk may write it, so that a second program on the
-    // machine neither reads a comment it could overwrite nor writes over ours.
-    struct TCommentsLock;
-    struct TCommentsLockDeleter {
-        void operator()(TCommentsLock* aLock) const;
-    };
-    // False only when another program holds the lock.
-    bool LockCommentsFile(const QString& aFileName);
     // "%.Nd": the sign, then at least N digits.
     static QString PaddedNumber(int32_t aValue, int aDigits);
-    std::unique_ptr<TCommentsLock, TCommentsLockDeleter> fCommentsLock;
     bool fPrivateCommLoadTried = false;
 };

@@ -40,7 +40,9 @@ const char* FindTerminator(const char* from, const char* end)
 
 void TKoviChatTalk::LoadTalkBody(const char* aBody, int aLength)
 {
+    // The body is the whole talk: what it rebuilds starts afresh (a talk may be fetched twice).
     fTalkItemsList.clear();
+    fConfirmationStatus = TConfirmationStatus();
     if (!aBody || aLength <= 0)
         return;
     const char* const end = aBody + aLength;

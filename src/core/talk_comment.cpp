@@ -8,6 +8,7 @@
 #include "core/firm.h"
 #include "core/manager.h"
 #include "diag/data_folders.h"
+#include "diag/save_file.h"
 #include "i18n/localize.h"
 #include "protocol/ansi.h"
 #include "ticket/ticket.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -70,17 +70,20 @@ QString FileNamePart(QString aText)
     return aText;
 }
 
-// A file this program cannot read may hold someone's notes: it is renamed, never replaced.
+// A file this program cannot read may hold someone's notes: it is renamed, never replaced. That
+// includes what is no file at all (a folder in its place).
 void KeepUnreadableAside(const QString& aFileName)
 {
-    const QFileInfo info(aFileName);
-    if (!info.exists() || info.isReadable())
+    if (!QFileInfo::exists(aFileName))
+        return;
+    QFile probe(aFileName);
+    if (probe.open(QIODevice::ReadOnly))
         return;
     for (int n = 1; n <= 100; ++n) {
         const QString aside = aFileName % u".unreadable" % (n > 1 ? QString::number(n) : QString());
         if (QFileInfo::exists(aside))
             continue;
-        if (QFile::rename(aFileName, aside))
+        if (QDir().rename(aFileName, aside))
             return;
         break;
     }
@@ -88,40 +91,34 @@ void KeepUnreadableAside(const QString& aFileName)
         CreateErrorText(aFileName, QStringLiteral("The unreadable file could not be kept aside.")));
 }
 
-} // namespace
-
-struct TKoviChatTalk::TCommentsLock {
-    explicit TCommentsLock(const QString& aFileName) : FileName(aFileName), Lock(aFileName + QStringLiteral(".lock"))
+// The comment file is locked only while it is read or written, so that a second program on the
+// machine never reads half a file nor writes over another's save; a lock held for a talk's life
+// would keep a file open per talk all day.
+class TCommentsLock {
+public:
+    explicit TCommentsLock(const QString& aFileName) : fLock(aFileName + QStringLiteral(".lock"))
     {
-        // Held for the talk's life: only the lock of a program that has ended is stale.
-        Lock.setStaleLockTime(0);
+        // Only the lock of a program that has ended is stale; a living one lets go at once.
+        fLock.setStaleLockTime(0);
     }
-    QString FileName;
-    QLockFile Lock;
+    // False only when another program holds the lock. A lock that cannot be made at all (no
+    // write access) is no sign of another program: reading goes on, writing meets the real error.
+    bool Acquire()
+    {
+        // Another program's read or save takes milliseconds: worth a short wait.
+        return fLock.tryLock(kLockWaitMs) || fLock.error() != QLockFile::LockFailedError;
+    }
+
+private:
+    static constexpr int kLockWaitMs = 200;
+    QLockFile fLock;
 };
 
-void TKoviChatTalk::TCommentsLockDeleter::operator()(TCommentsLock* aLock) const
-{
-    delete aLock;
-}
-
-bool TKoviChatTalk::LockCommentsFile(const QString& aFileName)
-{
-    if (fCommentsLock && fCommentsLock->FileName == aFileName)
-        return true;
-    auto lock = std::make_unique<TCommentsLock>(aFileName);
-    if (lock->Lock.tryLock(0)) {
-        fCommentsLock.reset(lock.release());
-        return true;
-    }
-    // A lock that cannot be made at all (no write access) is no sign of another program; reading
-    // goes on, and writing meets the real error.
-    return lock->Lock.error() != QLockFile::LockFailedError;
-}
+} // namespace
 
 QString TKoviChatTalk::CommentsFileName() const
 {
-    const QString folder = GetDataFolder(dfCommon) + QStringLiteral("Comments/");
+    const QString folder = SharedDataFolder() + QStringLiteral("Comments/");
     QDir().mkpath(folder);
     // Comments are also saved after the session has ended, under the firm the talk belongs to.
     QString firmID = fChatManager->ThisFirmID();
@@ -137,6 +134,9 @@ void TKoviChatTalk::LoadPrivateComm()
     // A retry never overwrites what the dealer has typed over an earlier note.
     if (fPrivateCommLoadTried && !fTicket->ItemValue(tiPrivateCom).startsWith(kLoaderNote))
         return;
+    // A talk without the server's number (a call refused while ringing) has no file of its own.
+    if (fServerTalkID <= 0)
+        return;
     fPrivateCommLoadTried = true;
     const QString fileName = CommentsFileName();
     if (!QFileInfo::exists(fileName)) {
@@ -144,7 +144,8 @@ void TKoviChatTalk::LoadPrivateComm()
         return;
     }
     const QString loadError = GetConst(QStringLiteral("LoadPrivateCommError"));
-    if (!LockCommentsFile(fileName)) {
+    TCommentsLock lock(fileName);
+    if (!lock.Acquire()) {
         fTicket->SetItemValue(tiPrivateCom, kLoaderNote + FillPlace(loadError, OpenErrorText(fileName, kInUseText)) +
                                                 AnotherInstanceText());
         fCanSavePrivateComm = false;
@@ -176,8 +177,9 @@ void TKoviChatTalk::SavePrivateComm()
     // file may hold the notes of an earlier session.
     if (!fPrivateCommIsLoaded && !fPrivateCommLoadTried)
         return;
-    // Without the server's number the talk has no file of its own.
-    if (fServerTalkID < 0)
+    // Without the server's number (-1, or 0 for a call refused while a colleague's still rang)
+    // the talk has no file of its own: all such talks would share one.
+    if (fServerTalkID <= 0)
         return;
     const QString missing = Unencodable(comment);
     if (!missing.isEmpty())
@@ -186,15 +188,16 @@ void TKoviChatTalk::SavePrivateComm()
                            "code page. Remove or replace them.")
                 .arg(missing));
     const QString fileName = CommentsFileName();
-    if (!LockCommentsFile(fileName))
+    TCommentsLock lock(fileName);
+    if (!lock.Acquire())
         throw EKoviChatManagerError(CreateErrorText(fileName, kInUseText) + AnotherInstanceText());
     KeepUnreadableAside(fileName);
     QByteArray bytes;
     for (const QString& line : SplitLines(comment))
         bytes += ansi::FromUnicode(line) + "\r\n";
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EKoviChatManagerError(CreateErrorText(fileName, file.errorString()));
+    QString error;
+    if (!SaveWholeFile(fileName, bytes, error))
+        throw EKoviChatManagerError(CreateErrorText(fileName, error));
     // The file now holds this very comment; a later load has nothing to add.
     fPrivateCommIsLoaded = true;
 }

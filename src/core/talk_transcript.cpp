@@ -207,6 +207,7 @@ void TKoviChatTalk::SaveToCSV(QStringList& Lines, bool IncludeHeaders, bool Incl
                               TTalkDisplayOptions Options) const
 {
     const auto cell = &TKoviChatTicket::GetCSVText;
+    const auto typed = &TKoviChatTicket::GetCSVTypedText;
     QString text;
     if (IncludeText) {
         QStringList lines;
@@ -219,9 +220,9 @@ void TKoviChatTalk::SaveToCSV(QStringList& Lines, bool IncludeHeaders, bool Incl
         "CALLTEXT;");
     QString data = cell(fServerTalkID < 0 ? QString() : TalkIDAsString()) %
                    cell(fCallDirection == dIncoming ? QStringLiteral("In") : QStringLiteral("Out")) %
-                   cell(StatusWord()) % cell(CsvDateTime(fTalkStart)) % cell(CsvDateTime(fTalkEnd)) % cell(fThisUserName) %
-                   cell(fThisUserEMail) % cell(fCpUserName) % cell(fCpUserEMail) %
-                   cell(fCpFirm ? fCpFirm->ShortName() : QString()) % cell(fSubject) % cell(text);
+                   cell(StatusWord()) % cell(CsvDateTime(fTalkStart)) % cell(CsvDateTime(fTalkEnd)) %
+                   typed(fThisUserName) % typed(fThisUserEMail) % typed(fCpUserName) % typed(fCpUserEMail) %
+                   typed(fCpFirm ? fCpFirm->ShortName() : QString()) % typed(fSubject) % typed(text);
     fTicket->SaveToCSV(headers, true);
     fTicket->SaveToCSV(data, false);
     if (IncludeHeaders)

@@ -8,6 +8,7 @@ void TKoviChatTrade::SaveToCSV(QStringList& Lines, bool IncludeHeaders, bool Inc
                                TTalkDisplayOptions Options) const
 {
     const auto cell = &TKoviChatTicket::GetCSVText;
+    const auto typed = &TKoviChatTicket::GetCSVTypedText;
     QString text;
     if (IncludeText && fTalk) {
         QStringList lines;
@@ -19,9 +20,9 @@ void TKoviChatTrade::SaveToCSV(QStringList& Lines, bool IncludeHeaders, bool Inc
     QString headers = QStringLiteral(
         "TRADENO;TRADESTATUS;TRADEDATE;ENTRYDATE;OURUSER;OUREMAIL;THEIRFIRM;STATUSTEXT;CALLID;CALLTOPIC;CALLTEXT;");
     QString data = QString::number(fTradeNo) % u';' % TradeStatusWord(fStatus) % u';' % cell(CsvDate(fTradeDate)) %
-                   cell(CsvDateTime(fEntryDate)) % cell(fUserName) % cell(fUserEMail) % cell(fCpFirmShort) %
-                   cell(fStatusText) % cell(fTalk ? fTalk->TalkIDAsString() : QString()) %
-                   cell(fTalk ? fTalk->Subject() : QString()) % cell(text);
+                   cell(CsvDateTime(fEntryDate)) % typed(fUserName) % typed(fUserEMail) % typed(fCpFirmShort) %
+                   typed(fStatusText) % cell(fTalk ? fTalk->TalkIDAsString() : QString()) %
+                   typed(fTalk ? fTalk->Subject() : QString()) % typed(text);
     fTicket->SaveToCSV(headers, true);
     fTicket->SaveToCSV(data, false);
     if (IncludeHeaders)

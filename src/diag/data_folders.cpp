@@ -1,9 +1,15 @@
 #include "diag/data_folders.h"
 
+#include "diag/error.h"
+#include "diag/logging.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <mutex>
 
 namespace {
 
@@ -37,6 +43,21 @@ QString WithSlash(const QString& folder)
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
+// A folder that exists and may be written, or whose nearest existing ancestor is a folder that
+// may be written (so it can be made).
+bool CanWriteInto(const QString& folder)
+{
+    QString path = QFileInfo(folder).absoluteFilePath();
+    while (!QFileInfo::exists(path)) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return false;
+        path = parent;
+    }
+    const QFileInfo existing(path);
+    return existing.isDir() && existing.isWritable();
+}
+
 } // namespace
 
 QString ProgramDataName(const QString& executablePath)
@@ -63,4 +84,28 @@ QString GetDataFolder(int kind)
     if (kind == dfLocal)
         folder += QStringLiteral(" (64-bit)");
     return folder + u'/';
+}
+
+QString SharedDataFolder()
+{
+    const QString common = GetDataFolder(dfCommon);
+    if (CanWriteInto(common))
+        return common;
+    const QString own = GetDataFolder(dfLocal);
+    static std::mutex guard;
+    static QSet<QString> announced;
+    bool first = false;
+    {
+        std::lock_guard lock(guard);
+        const QString key = common + u'|' + own;
+        first = !announced.contains(key);
+        announced.insert(key);
+    }
+    if (first)
+        LogException(EKoviError(QStringLiteral("The machine-wide folder \"%1\" cannot be written by this user; the data "
+                                               "shared by all users of this computer (private comments) are kept in "
+                                               "\"%2\" instead.")
+                                    .arg(common, own)),
+                     false);
+    return own;
 }

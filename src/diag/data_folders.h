@@ -16,3 +16,9 @@ QString ProgramFilePath();
 // Base folder, "KOVI", the program name (plus " (64-bit)" for the local folder), ending with "/".
 // Empty for an unknown kind. The folder is not created.
 QString GetDataFolder(int kind);
+
+// Where the program keeps what all users of the machine share (private comments): the
+// machine-wide folder when this user can write it or create it; otherwise the user's own local
+// folder, which the error log names once (a default installation gives ordinary users no write
+// access under /var/lib).
+QString SharedDataFolder();

@@ -8,6 +8,9 @@
 
 #include <QDir>
 
+#include <atomic>
+#include <cstdio>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -59,10 +62,22 @@ void WriteErrorLog(const QString& folder, const std::exception& e, bool details,
     }
 }
 
+namespace {
+std::atomic<bool> gHeadlineToStandardError = false;
+} // namespace
+
+void SetExceptionHeadlineToStandardError(bool on) noexcept { gHeadlineToStandardError = on; }
+
 void LogException(const std::exception& e, bool details) noexcept
 {
     try {
-        DebugWrite(kCrLf + Headline(e) + kCrLf);
+        const QString headline = kCrLf + Headline(e) + kCrLf;
+        if (gHeadlineToStandardError) {
+            const QByteArray bytes = headline.toUtf8();
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        } else {
+            DebugWrite(headline);
+        }
         const QString folder = ErrorLogFolder();
         QDir().mkpath(folder);
         WriteErrorLog(folder, e, details, erAll);

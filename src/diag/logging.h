@@ -25,3 +25,6 @@ void WriteErrorLog(const QString& folder, const std::exception& e, bool details,
 // Shows "Class: message" on standard output and writes a full entry to the error log. Called from
 // the main thread and from worker threads alike.
 void LogException(const std::exception& e, bool details = true) noexcept;
+// For a program whose standard output carries lines of its own (the headless dealer): the
+// headline of LogException goes to standard error instead, and the output keeps its form.
+void SetExceptionHeadlineToStandardError(bool on) noexcept;

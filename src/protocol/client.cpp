@@ -4,7 +4,6 @@
 #include "protocol/ansi.h"
 #include "protocol/data_bodies.h"
 
-#include <QEventLoop>
 #include <QRandomGenerator>
 
 namespace {
@@ -23,28 +22,19 @@ QString TooManyRequests()
         .arg(TKoviChatClient::kMaxWaitingRequests);
 }
 
-// Waits on the main thread for a worker to end, delivering what it posts meanwhile (its last
-// notifications), so their handlers run before the wait returns.
-void WaitDelivering(QThread* thread)
-{
-    if (thread->isRunning()) {
-        QEventLoop loop;
-        QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-        if (!thread->isFinished())
-            loop.exec();
-    }
-    thread->wait();
-}
-
-// A worker thread object may be released from inside one of its own notifications; the deletion
-// then waits for the event loop.
+// A worker thread object may be released from inside one of its own notifications, or while an
+// outer wait still runs on it; the deletion then waits for the event loop, which no wait runs.
+// The owner frees it at the latest with itself.
 template <class T>
-void Dispose(std::unique_ptr<T>& thread, bool now)
+void Dispose(std::unique_ptr<T>& thread, QObject* owner, bool now)
 {
-    if (now)
+    if (now) {
         thread.reset();
-    else
-        thread.release()->deleteLater();
+        return;
+    }
+    T* released = thread.release();
+    released->setParent(owner);
+    released->deleteLater();
 }
 
 } // namespace
@@ -77,7 +67,15 @@ void TKoviChatClient::Connect(const QString& serverIP, const QString& service, c
                               const QString& userID, const QString& password, const QString& language,
                               const QString& userAgent)
 {
+    // A handler run during the stop may connect itself (a reconnect after the disconnect): that
+    // newer request stands, and this one opens no second connection beside it.
+    const int request = ++fConnectRequests;
     StopTransport();
+    if (request != fConnectRequests)
+        return;
+    // Inside a handler of a nested wait the old transport is still waited on further out.
+    if (fTransport)
+        Dispose(fTransport, this, fDestroying);
     fTransport = std::make_unique<TKoviChatTransport>(static_cast<IListener*>(this), fTimeout, serverIP, service,
                                                       marketID, userID, password, language, userAgent);
     fTransport->SetDebugMode(fDebugMode);
@@ -238,14 +236,13 @@ void TKoviChatClient::StopTransport()
         TKoviChatTransport* transport = fTransport.get();
         ++fTransportWait;
         transport->Terminate();
-        WaitDelivering(transport);
-        // A handler may have freed it meanwhile (deleteLater runs only in the outer loop).
-        if (fTransport.get() == transport)
-            transport->DeliverPending();
+        // A handler run during the wait may connect anew: the transport it replaces stays alive
+        // until every wait on it has returned (Dispose defers to the event loop).
+        transport->WaitDelivering();
         --fTransportWait;
         // A handler run during the wait may have stopped it already, or started another.
         if (fTransportWait == 0 && fTransport.get() == transport)
-            Dispose(fTransport, fDestroying);
+            Dispose(fTransport, this, fDestroying);
     }
     fMarketID.clear();
     fFirmID.clear();
@@ -261,10 +258,10 @@ void TKoviChatClient::StopDiscovery()
     TKoviChatDiscovery* discovery = fDiscovery.get();
     ++fDiscoveryWait;
     discovery->Terminate();
-    WaitDelivering(discovery);
+    discovery->WaitDelivering();
     --fDiscoveryWait;
     if (fDiscoveryWait == 0 && fDiscovery.get() == discovery)
-        Dispose(fDiscovery, fDestroying);
+        Dispose(fDiscovery, this, fDestroying);
 }
 
 void TKoviChatClient::ChangePassword(const QString& oldPassword, const QString& newPassword, TPasswordAction action)
@@ -340,16 +337,25 @@ void TKoviChatClient::DoGetFile(TKoviChatFile* file, TFileAction action)
 
 void TKoviChatClient::DiscoverMarkets(const QString& serverIP, const QString& service, TMarketsAction action)
 {
-    StopDiscovery();
+    // The action of the discovery being stopped may ask for another: that one runs and answers
+    // first, then this one starts, so every action is called once.
+    do
+        StopDiscovery();
+    while (fDiscovery && fDiscoveryWait == 0);
+    if (fDiscovery)
+        Dispose(fDiscovery, this, fDestroying);
+    const int request = ++fDiscoverRequests;
     fDiscovery = std::make_unique<TKoviChatDiscovery>(
         fTimeout, serverIP, service,
-        [this, action = std::move(action)](std::unique_ptr<TKoviChatDiscovery::TMarkets> markets,
-                                           std::unique_ptr<EKoviChatTransportError> error) {
+        [this, request, action = std::move(action)](std::unique_ptr<TKoviChatDiscovery::TMarkets> markets,
+                                                    std::unique_ptr<EKoviChatTransportError> error) {
             if (fDestroying)
                 return;
             if (action)
                 action(markets.get(), error.get());
-            StopDiscovery();
+            // The action may have started the next discovery: only this one is stopped.
+            if (request == fDiscoverRequests)
+                StopDiscovery();
         });
     fDiscovery->SetTimings(fTimings);
     fDiscovery->start();

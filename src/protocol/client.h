@@ -116,11 +116,13 @@ private:
     QString fServerID;
     qint64 fSessionID = 0;
     int fTransportWait = 0;
+    int fConnectRequests = 0;
     bool fDebugMode;
     int fTimeout = 10000;
     TTransportTimings fTimings;
     std::unique_ptr<TKoviChatDiscovery> fDiscovery;
     int fDiscoveryWait = 0;
+    int fDiscoverRequests = 0;
     std::unordered_map<int32_t, TReplyAction> fActionQueue;
     TKoviChatList<TKoviChatFile> fFileList;
     int fFileSeqNum = 0;

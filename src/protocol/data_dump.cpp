@@ -15,6 +15,13 @@ QString Letter(char c) { return c ? ansi::ToUnicode(&c, 1) : QString(); }
 
 QString Date(const QDateTime& time) { return QLocale().toString(time, QLocale::ShortFormat); }
 
+// Texts from the wire may hold "%1": every template is filled in one pass, numbers as texts.
+template <class T>
+QString N(T value)
+{
+    return QString::number(value);
+}
+
 QString CallID(const TChatMsgHdr& h) { return QStringLiteral("<call id: %1>").arg(h.Address); }
 
 QString FirmText(const TFirmTable& f)
@@ -52,11 +59,11 @@ QString LogonRequest(const char* body, int length)
 {
     if (auto r = TCMLogonPlain::Decode(body, length))
         return QStringLiteral("Market: %1, UserID: %2, Password: <%3 bytes>, Version: %4.%5")
-            .arg(r->Market, r->UserID).arg(TCMLogonPlain::kPasswordWidth).arg(r->VersionMajor).arg(r->VersionMinor);
+            .arg(r->Market, r->UserID, N(TCMLogonPlain::kPasswordWidth), N(r->VersionMajor), N(r->VersionMinor));
     if (auto r = TCMLogonHashed::Decode(body, length))
         return QStringLiteral("Version: %1.%2, MarketID: %3, UserID: %4, PwdHash: <%5 bytes>, Language: %6, ClientID: %7")
-            .arg(r->VersionMajor).arg(r->VersionMinor).arg(r->MarketID, r->UserID).arg(kPasswordDigestSize)
-            .arg(Letter(r->Language), r->ClientID);
+            .arg(N(r->VersionMajor), N(r->VersionMinor), r->MarketID, r->UserID, N(kPasswordDigestSize),
+                 Letter(r->Language), r->ClientID);
     return Raw(body, length);
 }
 
@@ -65,8 +72,8 @@ QString LogonReply(const TCMLogonReply& r)
     // "UserName: %sUserEmail" has no separator in the trace of record.
     return QStringLiteral("FirmID: %1, AccMode: %2, MaxMsgSize: %3, Permissions: %4, DaysToExpire: %5, "
                           "Language: %6, ServerID: %7, SessionID: %8, TestSystem: %9, ")
-               .arg(r.FirmID, Letter(r.AccMode)).arg(r.MaxMsgSize).arg(r.Permissions).arg(r.DaysToExpire)
-               .arg(Letter(r.Language), r.ServerID).arg(r.SessionID).arg(Letter(r.TestSystem))
+               .arg(r.FirmID, Letter(r.AccMode), N(r.MaxMsgSize), N(r.Permissions), N(r.DaysToExpire),
+                    Letter(r.Language), r.ServerID, N(r.SessionID), Letter(r.TestSystem))
         + QStringLiteral("UserName: %1UserEmail: %2, FirmName: %3, FirmShortName: %4")
               .arg(r.UserName, r.UserEmail, r.FirmName, r.FirmShortName);
 }
@@ -86,7 +93,7 @@ QString TalkRecord(const TCMTalkTable& t)
 {
     // "Status: %sFirm1" has no separator in the trace of record.
     return QStringLiteral("TalkNo: %1, StartDate: %2, Confirmed1: %3, Confirmed2: %4, Status: %5")
-               .arg(t.TalkNo).arg(Date(t.StartDate), Letter(t.Confirmed1), Letter(t.Confirmed2), Letter(t.Status))
+               .arg(N(t.TalkNo), Date(t.StartDate), Letter(t.Confirmed1), Letter(t.Confirmed2), Letter(t.Status))
         + QStringLiteral("Firm1: %1, Firm1Name: %2, Firm2: %3, Firm2Name: %4, Subject: %5, Direction: %6")
               .arg(t.Firm1.FirmID, t.Firm1.FirmName, t.Firm2.FirmID, t.Firm2.FirmName, t.Subject, Letter(t.Direction));
 }
@@ -94,14 +101,14 @@ QString TalkRecord(const TCMTalkTable& t)
 QString FileRecord(const TCMFileTable& f)
 {
     return QStringLiteral("No: %1, MsgTime: %2, MarketID: %3, FirmShortName: %4, UserName: %5, Subject: %6, Path: %7")
-        .arg(f.No).arg(Date(f.MsgTime), f.MarketID, f.FirmShortName, f.UserName, f.Subject, f.Path);
+        .arg(N(f.No), Date(f.MsgTime), f.MarketID, f.FirmShortName, f.UserName, f.Subject, f.Path);
 }
 
 QString TradeRecord(const TCMTradeTable& t)
 {
     // "Firm1Name:%s" has no space in the trace of record.
     return QStringLiteral("TradeNo: %1, TradeDate: %2, Status: %3, DealType: %4, TalkNo: %5, ")
-               .arg(t.TradeNo).arg(Date(t.TradeDate), Letter(t.Status), t.DealType).arg(t.TalkNo)
+               .arg(N(t.TradeNo), Date(t.TradeDate), Letter(t.Status), t.DealType, N(t.TalkNo))
         + QStringLiteral("Firm1: %1, Firm1Name:%2, Firm2: %3, Firm2Name: %4")
               .arg(t.Firm.FirmID, t.Firm.FirmName, t.CpFirmID, t.CpFirmName);
 }

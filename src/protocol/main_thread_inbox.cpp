@@ -12,6 +12,7 @@ void TMainThreadInbox::Post(std::function<void()> work)
         schedule = !fDrainScheduled;
         fDrainScheduled = true;
     }
+    fPosted.notify_all();
     if (schedule)
         ScheduleDrain();
 }
@@ -24,6 +25,12 @@ void TMainThreadInbox::ScheduleDrain()
 }
 
 void TMainThreadInbox::Flush() { Run(false); }
+
+bool TMainThreadInbox::WaitForWork(int ms)
+{
+    std::unique_lock lock(fLock);
+    return fPosted.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !fItems.empty(); });
+}
 
 void TMainThreadInbox::Drain() { Run(true); }
 

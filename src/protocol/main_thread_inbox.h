@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -21,6 +22,9 @@ public:
     // Main thread: runs everything posted so far at once (the last notifications of a worker that
     // has ended, before its owner goes on).
     void Flush();
+    // Main thread: waits at most `ms` for work to be posted; true when some waits. With Flush it
+    // lets the owner wait for a worker while running only the worker's own notifications.
+    bool WaitForWork(int ms);
 
 private:
     void Drain();
@@ -31,6 +35,7 @@ private:
     QObject* fContext;
     int fSliceMs;
     std::mutex fLock; // guards fItems and fDrainScheduled
+    std::condition_variable fPosted;
     std::deque<std::function<void()>> fItems;
     bool fDrainScheduled = false;
 };

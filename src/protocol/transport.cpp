@@ -58,6 +58,16 @@ TKoviChatThread::~TKoviChatThread()
     wait();
 }
 
+void TKoviChatThread::WaitDelivering()
+{
+    while (isRunning()) {
+        fInbox.WaitForWork(10);
+        fInbox.Flush();
+    }
+    wait();
+    fInbox.Flush();
+}
+
 bool TKoviChatThread::FindServer(QString& errorText)
 {
     fHost.clear();
@@ -252,7 +262,12 @@ bool TKoviChatTransport::Logon()
 void TKoviChatTransport::Logoff()
 {
     SetState(msDisconnecting);
-    Write(cmLogoff, nullptr, 0, 0, kLogoffRef, -1);
+    {
+        // Like the logon, the logoff is never refused by the queue's limit: a full queue must not
+        // turn a clean end into a reset.
+        std::lock_guard lock(fLock);
+        fQueue.push_back(BuildMessage(cmLogoff, nullptr, 0, 0, kLogoffRef));
+    }
     // Everything queued before the logoff leaves; what the main thread queues after it would reach
     // a server that closes the connection once it answered the logoff, and fail the clean end.
     int sent;
@@ -441,6 +456,5 @@ void TKoviChatDiscovery::NotifyMarketDetect(std::unique_ptr<TMarkets> markets,
         return;
     auto payload = std::make_shared<std::pair<std::unique_ptr<TMarkets>, std::unique_ptr<EKoviChatTransportError>>>(
         std::move(markets), std::move(reason));
-    QMetaObject::invokeMethod(this, [this, payload] { fAction(std::move(payload->first), std::move(payload->second)); },
-                              Qt::QueuedConnection);
+    fInbox.Post([this, payload] { fAction(std::move(payload->first), std::move(payload->second)); });
 }

@@ -39,6 +39,13 @@ public:
     void SetTimings(const TTransportTimings& timings) { fTimings = timings; }
     QString Host() const { return fHost; }
 
+    // Main thread: waits for the thread to end and runs meanwhile only its own notifications (its
+    // last state changes and results), never other events: no input, timer or painting runs
+    // inside a stop. Its handlers may call back into the owner, even stop this thread again.
+    void WaitDelivering();
+    // Main thread: delivers at once the notifications still waiting.
+    void DeliverPending() { fInbox.Flush(); }
+
 protected:
     // Finds the server: fHost and fPort from the UDP answer, else the first configured address
     // at fService. On failure `errorText` holds "\r\n<class>: <message>" of the cause, if any.
@@ -51,6 +58,8 @@ protected:
     QString fPort;
     std::atomic<int> fTimeout;
     TTransportTimings fTimings;
+    // What the thread learns reaches the main thread through it, in order.
+    TMainThreadInbox fInbox{this};
 };
 
 class TKoviChatTransport : public TKoviChatThread {
@@ -92,8 +101,6 @@ public:
     QString UserID() const { return fUserID; }
     bool DebugMode() const { return fDebugMode; }
     void SetDebugMode(bool on) { fDebugMode = on; }
-    // Main thread: delivers at once the notifications still waiting (after the thread ended).
-    void DeliverPending() { fInbox.Flush(); }
     // Bytes read from the socket so far, headers included: what the connection cost on the wire.
     qint64 BytesReceived() const { return fBytesReceived; }
 
@@ -133,8 +140,6 @@ private:
     std::atomic<int> fHeartbeatTimeout = 10000;
     uint32_t fLastWriteTime = 0;
     std::atomic<qint64> fBytesReceived = 0;
-    // State changes and messages reach the listener through it, in order.
-    TMainThreadInbox fInbox{this};
 };
 
 // Finds the server and asks it for its markets over a short-lived connection of its own.

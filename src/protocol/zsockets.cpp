@@ -615,7 +615,9 @@ int TZUdpSocket::RecvFrom(void* buffer, int count, sockaddr_in& from)
         if (r == 0)
             return 0;
         socklen_t len = sizeof from;
-        const ssize_t n = ::recvfrom(FSocket, buffer, size_t(count), 0, reinterpret_cast<sockaddr*>(&from), &len);
+        // MSG_TRUNC: the datagram's whole size, even when only `count` bytes fit the buffer.
+        const ssize_t n =
+            ::recvfrom(FSocket, buffer, size_t(count), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &len);
         if (n >= 0)
             return int(n);
         // The echo of an earlier datagram that could not be delivered: wait for the next one.

@@ -119,7 +119,8 @@ public:
 
     int SendTo(const void* buffer, int count, const QString& addr, const QString& port);
     int SendToRaw(const void* buffer, int count, const sockaddr_in& to);
-    // One datagram: its size, 0 when none came within Timeout, -1 on a failed receive.
+    // One datagram: its whole size, 0 when none came within Timeout, -1 on a failed receive. A
+    // datagram longer than `count` stores its first `count` bytes and still returns its size.
     int RecvFrom(void* buffer, int count, sockaddr_in& from);
     bool ReadyToRead(int timeout);
 

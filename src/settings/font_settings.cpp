@@ -73,13 +73,15 @@ void TFontSettings::LoadFontNode(const TXmlElement* Node)
     font.Charset = RUSSIAN_CHARSET;
     const qint32 height = ReadChildValue(*Node, kHeight, qint32(font.Height < 0 ? -font.Height : font.Height));
     if (height == std::numeric_limits<qint32>::min())
-        throw EKoviChatSettingsError(QStringLiteral("Font height out of range"));
-    font.Height = height < 0 ? height : -height; // the pixel height, whatever sign was stored
+        ReportValueError(QStringLiteral("Font height out of range"));
+    else
+        font.Height = height < 0 ? height : -height; // the pixel height, whatever sign was stored
     font.Color = ReadChildValue(*Node, kColor, qint32(font.Color));
     const qint32 style = ReadChildValue(*Node, kStyle, qint32(font.Style));
     if (style < 0 || style > kAllFontStyles)
-        throw EKoviChatSettingsError(QStringLiteral("Font style %1 out of range").arg(style));
-    font.Style = style;
+        ReportValueError(QStringLiteral("Font style %1 out of range").arg(style));
+    else
+        font.Style = style;
     SetTicketFont(font);
 }
 

@@ -2,14 +2,15 @@
 
 #include "diag/data_folders.h"
 #include "diag/logging.h"
+#include "diag/save_file.h"
 #include "settings/settings_error.h"
 #include "settings/xml_element.h"
+#include "settings/xml_values.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -36,20 +37,21 @@ bool ReadWholeFile(const QString& fileName, QByteArray& bytes, QString& reason)
     return true;
 }
 
-void KeepAside(const QString& fileName, const QString& reason)
+// `used` says what the program goes on with: the defaults, or what could be read.
+void KeepAside(const QString& fileName, const QString& reason, const QString& used)
 {
     QString message;
     const QString aside = TKoviChatSettings::KeptAsideName(fileName);
     if (QFileInfo(fileName).isFile() && QFile::rename(fileName, aside))
-        message = QStringLiteral("The settings file \"%1\" could not be read (%2). It was kept as \"%3\"; "
-                                 "the default settings are used.")
-                      .arg(QDir::toNativeSeparators(fileName), reason, QDir::toNativeSeparators(aside));
+        message = QStringLiteral("The settings file \"%1\" could not be read (%2). It was kept as \"%3\"; %4")
+                      .arg(QDir::toNativeSeparators(fileName), reason, QDir::toNativeSeparators(aside), used);
     else
-        message = QStringLiteral("The settings file \"%1\" could not be read (%2) nor kept aside; "
-                                 "the default settings are used.")
-                      .arg(QDir::toNativeSeparators(fileName), reason);
+        message = QStringLiteral("The settings file \"%1\" could not be read (%2) nor kept aside; %3")
+                      .arg(QDir::toNativeSeparators(fileName), reason, used);
     LogException(EKoviChatSettingsError(message), false);
 }
+
+const QString kDefaultsUsed = QStringLiteral("the default settings are used.");
 
 } // namespace
 
@@ -64,7 +66,7 @@ void TKoviChatSettings::Reset(bool Full)
     fPositions.Reset();
 }
 
-void TKoviChatSettings::LoadFromXml(const QByteArray& Xml)
+QStringList TKoviChatSettings::LoadFromXml(const QByteArray& Xml)
 {
     QString error;
     const std::unique_ptr<TXmlElement> root = ParseXmlDocument(Xml, &error);
@@ -73,14 +75,17 @@ void TKoviChatSettings::LoadFromXml(const QByteArray& Xml)
     if (root->Name() != kRootTag)
         throw EKoviChatSettingsError(
             QStringLiteral("the root element is \"%1\", not \"%2\"").arg(root->Name().left(40), kRootTag));
-    // Loaded into a copy so that a value failing half-way leaves nothing half-loaded.
+    // Loaded into a copy so that an error half-way leaves nothing half-loaded. A value that does
+    // not convert costs only itself: the dealer's identity and requisites survive a bad number.
     TKoviChatSettings loaded(*this);
+    const TValueErrors errors;
     loaded.fGlobalOptions.Load(root->Child(kGlobalOptions));
     loaded.fNotifications.Load(root->Child(kNotifications));
     loaded.fAbbreviations.Load(root->Child(kAbbreviations));
     loaded.fVisualOptions.Load(root->Child(kVisualOptions));
     loaded.fPositions.Load(root->Child(kPositions));
     *this = loaded;
+    return errors.Errors();
 }
 
 QByteArray TKoviChatSettings::SaveToXml() const
@@ -103,34 +108,28 @@ void TKoviChatSettings::LoadFromFile(const QString& FileName)
     QString reason;
     if (ReadWholeFile(FileName, bytes, reason)) {
         try {
-            LoadFromXml(bytes);
+            const QStringList badValues = LoadFromXml(bytes);
+            if (!badValues.isEmpty())
+                KeepAside(FileName, badValues.join(QStringLiteral("; ")),
+                          QStringLiteral("these values take their defaults, the others are used."));
             return;
         } catch (const std::exception& e) {
             reason = ExceptionMessage(e);
         }
     }
     // A failed load has changed nothing: the defaults set above stay.
-    KeepAside(FileName, reason);
+    KeepAside(FileName, reason, kDefaultsUsed);
 }
 
 void TKoviChatSettings::SaveToFile(const QString& FileName) const
 {
     const QByteArray bytes = SaveToXml();
     QDir().mkpath(QFileInfo(FileName).absolutePath());
-    QSaveFile file(FileName);
-    const auto fail = [&] {
+    QString error;
+    // Owner only from the first byte: the password never sits in a file others can read.
+    if (!SaveWholeFile(FileName, bytes, error, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw EKoviChatSettingsError(QStringLiteral("The settings file \"%1\" could not be written: %2")
-                                         .arg(QDir::toNativeSeparators(FileName), file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    // Before the first byte: the password never sits in a file others can read.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail();
-    if (file.write(bytes) != bytes.size())
-        fail();
-    if (!file.commit())
-        fail();
+                                         .arg(QDir::toNativeSeparators(FileName), error));
 }
 
 QString TKoviChatSettings::DefaultFileName()

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class TKoviChatSettings {
 public:
@@ -40,15 +41,17 @@ public:
     void Reset(bool Full);
 
     // The defaults, then what the file holds. A missing file gives the defaults quietly; one
-    // that cannot be read or converted is renamed (see KeptAsideName) and logged, and the
-    // defaults stay. Never throws.
+    // that cannot be read or is no settings document is renamed (see KeptAsideName) and logged,
+    // and the defaults stay. One with values that do not convert is renamed and logged too, but
+    // every value that converts is used. Never throws.
     void LoadFromFile(const QString& FileName);
     // Atomically, with permissions 0600; creates the folder. Raises EKoviChatSettingsError.
     void SaveToFile(const QString& FileName) const;
 
     // The document alone: LoadFromXml raises EKoviChatSettingsError for bytes that are not a
-    // settings document or hold a value that does not convert, and then changes nothing.
-    void LoadFromXml(const QByteArray& Xml);
+    // settings document, and then changes nothing. A value that does not convert keeps its
+    // default; the others are taken, and the result lists what did not convert.
+    QStringList LoadFromXml(const QByteArray& Xml);
     QByteArray SaveToXml() const;
 
     // GetDataFolder(1) + "settings.xml".

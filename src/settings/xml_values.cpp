@@ -12,16 +12,28 @@ const TXmlElement* ValueElement(const TXmlElement& node, const QString& name)
     return child && child->HasText() ? child : nullptr;
 }
 
-[[noreturn]] void ConversionError(const QString& name, const QString& text, const char* type)
+thread_local TValueErrors* tCollecting = nullptr;
+
+void ConversionError(const QString& name, const QString& text, const char* type)
 {
     QString shown = text.left(40);
     if (text.size() > shown.size())
         shown += QStringLiteral("...");
-    throw EKoviChatSettingsError(QStringLiteral("\"%1\" is not a valid %2 value for %3")
-                                     .arg(shown, QString::fromLatin1(type), name));
+    ReportValueError(QStringLiteral("\"%1\" is not a valid %2 value for %3").arg(shown, QString::fromLatin1(type), name));
 }
 
 } // namespace
+
+TValueErrors::TValueErrors() : fOuter(tCollecting) { tCollecting = this; }
+
+TValueErrors::~TValueErrors() { tCollecting = fOuter; }
+
+void ReportValueError(const QString& text)
+{
+    if (!tCollecting)
+        throw EKoviChatSettingsError(text);
+    tCollecting->fErrors << text;
+}
 
 QString ReadChildValue(const TXmlElement& node, const QString& name, const QString& defaultValue)
 {
@@ -43,8 +55,10 @@ bool ReadChildValue(const TXmlElement& node, const QString& name, bool defaultVa
         return false;
     bool ok = false;
     const qlonglong number = text.toLongLong(&ok, 10);
-    if (!ok)
+    if (!ok) {
         ConversionError(name, child->Text(), "Boolean");
+        return defaultValue;
+    }
     return number != 0;
 }
 
@@ -58,8 +72,10 @@ qint32 ReadChildValue(const TXmlElement& node, const QString& name, qint32 defau
         return defaultValue;
     bool ok = false;
     const qint32 value = text.toInt(&ok, 10);
-    if (!ok)
+    if (!ok) {
         ConversionError(name, child->Text(), "integer");
+        return defaultValue;
+    }
     return value;
 }
 
@@ -73,8 +89,10 @@ quint32 ReadChildValue(const TXmlElement& node, const QString& name, quint32 def
         return defaultValue;
     bool ok = false;
     const quint32 value = text.startsWith(u'-') ? 0 : text.toUInt(&ok, 10);
-    if (!ok)
+    if (!ok) {
         ConversionError(name, child->Text(), "unsigned integer");
+        return defaultValue;
+    }
     return value;
 }
 

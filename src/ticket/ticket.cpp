@@ -167,8 +167,19 @@ QString TKoviChatTicket::GetCSVText(const QString& aText)
     return u'"' % QString(aText).replace(u'"', QStringLiteral("\"\"")) % u"\";";
 }
 
+QString TKoviChatTicket::GetCSVTypedText(const QString& aText)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!aText.isEmpty() && formulaStarts.contains(aText.front()))
+        return GetCSVText(u'\'' + aText);
+    return GetCSVText(aText);
+}
+
 void TKoviChatTicket::SaveToCSV(QString& Target, bool Headers) const
 {
+    // Items people type; the others hold numbers, dates and codes, which are left as they are.
+    static const TTicketItems typed{tiOurDetails, tiOurDetails2, tiTheirDetails, tiTheirDetails2,
+                                    tiCom1,       tiCom2,        tiSecName};
     QString row;
     if (Headers) {
         row = QStringLiteral("DEALTYPE;DEALDIR;");
@@ -177,7 +188,7 @@ void TKoviChatTicket::SaveToCSV(QString& Target, bool Headers) const
     } else {
         row = GetCSVText(DealTypeCode(fDealType).toString()) + GetCSVText(GetSellBuyVal(fDealType, fSellBuy));
         for (int i = kFirstNegotiatedItem; i <= kLastNegotiatedItem; ++i)
-            row += GetCSVText(fValues[i]);
+            row += typed.Contains(TTicketItem(i)) ? GetCSVTypedText(fValues[i]) : GetCSVText(fValues[i]);
     }
     row.chop(1);
     Target += row;

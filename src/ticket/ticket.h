@@ -74,6 +74,10 @@ public:
 
     // One CSV cell: the text quoted with its quotes doubled, then ";"; an empty text is ";" alone.
     static QString GetCSVText(const QString& aText);
+    // The same for text people typed (phrases, comments, requisites): a cell a spreadsheet would
+    // run as a formula (one beginning with "=", "+", "-", "@", a tab or a carriage return) gets a
+    // leading apostrophe, so a counterparty's text never runs on the dealer's machine.
+    static QString GetCSVTypedText(const QString& aText);
     // Appends the header row or this ticket's row, without a line break.
     void SaveToCSV(QString& Target, bool Headers) const;
 

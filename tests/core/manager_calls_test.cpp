@@ -238,6 +238,28 @@ TEST(ManagerSessionData, AnExpiredPasswordStartsNoSessionUnlessTheDealerAccepts)
     }
 }
 
+TEST(ManagerSessionData, TheConfigurationAndTheSecuritiesFileReachTheDealer)
+{
+    TLocalServer server;
+    ASSERT_TRUE(server.Start());
+    TDealer petrov;
+    QStringList config;
+    petrov.Manager.OnConfigRead = [&](TKoviChatManager*, const QStringList* lines, const EKoviError*) {
+        if (lines)
+            config = *lines;
+    };
+    int securitiesRead = 0;
+    petrov.Manager.OnSecuritiesRead = [&](TKoviChatManager*) { ++securitiesRead; };
+    int errors = 0;
+    petrov.Manager.OnError = [&](TKoviChatManager*) { ++errors; };
+    ASSERT_TRUE(petrov.LogOn(server, "PETROV", "petrov1"));
+    ASSERT_TRUE(PumpUntil([&] { return !config.isEmpty() && securitiesRead > 0; }, 5000));
+    EXPECT_FALSE(config.back().isEmpty()) << "the file's last line end starts no line";
+    EXPECT_TRUE(petrov.Manager.Securities().startsWith("SECURITYID;NAME;")) << petrov.Manager.Securities().left(40).constData();
+    EXPECT_EQ(securitiesRead, 1);
+    EXPECT_EQ(errors, 0);
+}
+
 TEST_F(TTwoFirms, ARefusedTradeRequestReachesItsActionAndNotTheManager)
 {
     int errors = 0;

@@ -159,8 +159,10 @@ TEST_F(TDispatch, MessagesForCallsNobodyPlacedRaiseAndLoseNoTalk)
     EXPECT_EQ(Manager.ActiveTalks().size(), 1u);
 
     Feed(Frame(cmAsyncRingStop, {}, 5));
-    // A hang-up for the ended talk names a call id nobody holds any more.
-    EXPECT_THROW(Feed(Frame(cmAsyncHangup, {}, 5)), EKoviChatManagerError);
+    // A late hang-up for the ended talk is normal (both sides ended at once); one for a call id
+    // this session never saw is not.
+    EXPECT_NO_THROW(Feed(Frame(cmAsyncHangup, {}, 5)));
+    EXPECT_THROW(Feed(Frame(cmAsyncHangup, {}, 6)), EKoviChatManagerError);
     EXPECT_EQ(Manager.FinishedTalks().size(), 1u);
     EXPECT_EQ(talk->State(), tsIsRejected);
 }

@@ -108,6 +108,21 @@ TEST(TalkBody, ConfirmationsOfBothSidesEndWithTheMarkOfTheSecond)
     EXPECT_EQ(talk->ConfirmationStatus().ToBits(), (TConfirmationStatus{ctWeAgreed, ctTheyAgreed}).ToBits());
 }
 
+TEST(TalkBody, AReplayedBodyShowsTheConfirmationMarkOnce)
+{
+    // A watched colleague's talk is fetched again when it ends: the second replay starts afresh.
+    TTalkFixture f;
+    auto talk = f.Talk(dIncoming);
+    const QByteArray body = Record(kT1, 'F', 'c', "ok") + Record(kT2, 'T', 'c', "done");
+    Load(*talk, body);
+    const std::vector<TItem> once = History(*talk);
+    Load(*talk, body);
+    EXPECT_EQ(History(*talk), once);
+    Load(*talk, Record(kT1, 'F', 'c', "ok"));
+    EXPECT_EQ(History(*talk), (std::vector<TItem>{{"ok", titInConfirmation, kT1}}));
+    EXPECT_EQ(talk->ConfirmationStatus().ToBits(), (TConfirmationStatus{ctTheyAgreed}).ToBits());
+}
+
 TEST(TalkBody, TicketRecordsAreAppliedAndShownAsLines)
 {
     TTalkFixture f;

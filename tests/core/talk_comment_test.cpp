@@ -1,4 +1,5 @@
 #include "../diag/temp_home.h"
+#include "support/resource_limits.h"
 #include "talk_fixture.h"
 
 #include "core/firm.h"
@@ -8,9 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSysInfo>
-
-#include <unistd.h>
 
 namespace {
 
@@ -70,7 +70,6 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }
-    static bool IsRoot() { return geteuid() == 0; }
 };
 
 TEST_F(TalkComment, FileNameFromFirmAndNineDigitTalkNumber)
@@ -182,10 +181,8 @@ TEST_F(TalkComment, NothingIsWrittenForATalkWhoseCommentWasNeverLookedForOrWhich
 
 TEST_F(TalkComment, UnreadableFileIsNotedThenKeptAsideWhenTheDealerWritesANewComment)
 {
-    if (IsRoot())
-        GTEST_SKIP() << "root reads every file";
-    WriteFile(FileOf(123), "old notes\r\n");
-    ASSERT_TRUE(QFile::setPermissions(FileOf(123), QFileDevice::Permissions()));
+    // A folder where the file should be: unreadable for every user, root included.
+    WriteFile(FileOf(123) + "/old notes.txt", "old notes\r\n");
     auto talk = ListedTalk();
     talk->LoadPrivateComm();
     const QString note = Comment(*talk);
@@ -196,39 +193,32 @@ TEST_F(TalkComment, UnreadableFileIsNotedThenKeptAsideWhenTheDealerWritesANewCom
     EXPECT_TRUE(talk->CanSavePrivateComm());
 
     talk->SavePrivateComm(); // the note: nothing happens
-    EXPECT_EQ(QFileInfo(FileOf(123)).permissions(), QFileDevice::Permissions());
+    EXPECT_TRUE(QFileInfo(FileOf(123)).isDir());
 
     SetComment(*talk, "new notes");
     talk->SavePrivateComm();
     EXPECT_EQ(ReadFile(FileOf(123)), "new notes\r\n");
-    const QString aside = FileOf(123) + ".unreadable";
-    ASSERT_TRUE(QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    EXPECT_EQ(ReadFile(aside), "old notes\r\n");
+    EXPECT_EQ(ReadFile(FileOf(123) + ".unreadable/old notes.txt"), "old notes\r\n");
 }
 
 TEST_F(TalkComment, FailedSaveRaisesAndKeepsTheCommentAndTheFile)
 {
-    if (IsRoot())
-        GTEST_SKIP() << "root writes into every folder";
     auto talk = OwnTalk();
     SetComment(*talk, "first");
     talk->SavePrivateComm();
-    ASSERT_TRUE(QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     SetComment(*talk, "second");
     try {
+        const TFileSizeLimit fullDisk(4); // as a full disk, for every user
         talk->SavePrivateComm();
         ADD_FAILURE() << "no error";
     } catch (const EKoviChatManagerError& e) {
         EXPECT_TRUE(e.Message().startsWith("Cannot create file \"" + FileOf(123) + "\". "))
             << e.Message().toStdString();
     }
-    ASSERT_TRUE(
-        QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     EXPECT_EQ(Comment(*talk), "second");
     EXPECT_EQ(ReadFile(FileOf(123)), "first\r\n");
-    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files),
-              QStringList({"firm_F1_talk000000123comm.txt", "firm_F1_talk000000123comm.txt.lock"}));
-    talk->SavePrivateComm(); // the kept comment goes out once the folder can be written again
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList({"firm_F1_talk000000123comm.txt"}));
+    talk->SavePrivateComm(); // the kept comment goes out once the disk takes it
     EXPECT_EQ(ReadFile(FileOf(123)), "second\r\n");
 }
 
@@ -249,30 +239,30 @@ TEST_F(TalkComment, CharactersOutsideWindows1251AreRefusedNotLost)
     EXPECT_EQ(ReadFile(FileOf(123)), "kept\r\n");
 }
 
-TEST_F(TalkComment, ASecondProgramNeitherLoadsNorOverwritesAnOpenTalksComment)
+TEST_F(TalkComment, WhileAnotherProgramHoldsTheLockTheFileIsNeitherLoadedNorOverwritten)
 {
     WriteFile(FileOf(123), "first program's notes\r\n");
-    auto first = ListedTalk();
-    first->LoadPrivateComm();
-    ASSERT_TRUE(first->PrivateCommIsLoaded());
+    // Another program reading or writing the file (a lock of this process is as foreign to a
+    // second QLockFile); a running program's lock never grows stale, however old.
+    auto other = std::make_unique<QLockFile>(FileOf(123) + ".lock");
+    other->setStaleLockTime(0);
+    ASSERT_TRUE(other->tryLock(0));
     {
-        // A talk stays open for hours: the lock of a running program never grows stale.
         QFile lock(FileOf(123) + ".lock");
         ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
         ASSERT_TRUE(
             lock.setFileTime(QDateTime::currentDateTime().addSecs(-3 * 3600), QFileDevice::FileModificationTime));
     }
 
-    // Another program's talk meets the lock of the first (the lock is the same in one process).
-    auto second = ListedTalk();
-    second->LoadPrivateComm();
-    const QString note = Comment(*second);
+    auto listed = ListedTalk();
+    listed->LoadPrivateComm();
+    const QString note = Comment(*listed);
     EXPECT_TRUE(note.startsWith("E24: Error loading the comments \"Cannot open file")) << note.toStdString();
     EXPECT_TRUE(note.endsWith(QStringLiteral("\" ") + kAnotherInstance)) << note.toStdString();
-    EXPECT_FALSE(second->PrivateCommIsLoaded());
-    EXPECT_FALSE(second->CanSavePrivateComm());
-    SetComment(*second, "typed over the note");
-    second->SavePrivateComm();
+    EXPECT_FALSE(listed->PrivateCommIsLoaded());
+    EXPECT_FALSE(listed->CanSavePrivateComm());
+    SetComment(*listed, "typed over the note");
+    listed->SavePrivateComm();
     EXPECT_EQ(ReadFile(FileOf(123)), "first program's notes\r\n");
 
     auto own = OwnTalk();
@@ -285,9 +275,38 @@ TEST_F(TalkComment, ASecondProgramNeitherLoadsNorOverwritesAnOpenTalksComment)
     }
     EXPECT_EQ(ReadFile(FileOf(123)), "first program's notes\r\n");
 
-    first.reset(); // the talk is gone: its lock with it
+    other.reset(); // the other program is done with the file
     own->SavePrivateComm();
     EXPECT_EQ(ReadFile(FileOf(123)), "made here\r\n");
+}
+
+TEST_F(TalkComment, LocksAreHeldOnlyWhileTheFileIsReadOrWritten)
+{
+    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size(); };
+    const qsizetype before = openFiles();
+    std::vector<std::unique_ptr<TKoviChatTalk>> talks;
+    for (int id = 1; id <= 40; ++id) {
+        WriteFile(FileOf(id), "notes\r\n");
+        talks.push_back(ListedTalk(id));
+        talks.back()->LoadPrivateComm();
+        SetComment(*talks.back(), "more notes");
+        talks.back()->SavePrivateComm();
+    }
+    EXPECT_LT(openFiles(), before + 5); // no file stays open per talk
+    EXPECT_EQ(QDir(Folder()).entryList({"*.lock"}, QDir::Files), QStringList());
+    QLockFile another(FileOf(7) + ".lock");
+    EXPECT_TRUE(another.tryLock(0));
+
+    // Calls refused while a colleague's still rang carry talk number 0: no file for any of them,
+    // and no lock between them.
+    for (int i = 0; i < 2; ++i) {
+        auto refused = OwnTalk(0);
+        SetComment(*refused, "refused call");
+        refused->LoadPrivateComm();
+        refused->SavePrivateComm();
+        EXPECT_EQ(Comment(*refused), "refused call");
+    }
+    EXPECT_FALSE(QFile::exists(FileOf(0)));
 }
 
 TEST_F(TalkComment, LockLeftByAProgramThatEndedDoesNotBlock)

@@ -275,6 +275,36 @@ TEST(TalkExport, CsvCellsOfAnUnnumberedUnendedWithdrawnTalk)
         << rows[0].toStdString();
 }
 
+// What the other side typed never runs as a spreadsheet formula; numbers stay numbers.
+TEST(TalkExport, CsvCellsOfTypedTextThatLookLikeFormulasAreDefused)
+{
+    TTalkFixture f;
+    auto talk = f.Talk(dIncoming, dtFXSwap);
+    talk->SetSubject(QStringLiteral("=HYPERLINK(\"http://x\")"));
+    talk->SetCpParty("anna", "@SUM(A1)", "+7 495 000");
+    TKoviChatTicket& ticket = *talk->Ticket();
+    ticket.SetItemValue(tiCom1, QStringLiteral("-1+2"));
+    ticket.SetItemValue(tiCom2, QStringLiteral("\tcmd"));
+    ticket.SetItemValue(tiTheirDetails, QStringLiteral("\rx"));
+    ticket.SetItemValue(tiOurDetails, QStringLiteral("plain = text"));
+    ticket.SetItemValue(tiSwapDiff, QStringLiteral("-0.25"));
+    QStringList rows;
+    talk->SaveToCSV(rows, true, false, Opts{});
+    ASSERT_EQ(rows.size(), 2);
+    const QStringList headers = rows[0].split(u';');
+    const QStringList cells = rows[1].split(u';');
+    ASSERT_EQ(headers.size(), cells.size());
+    const auto cell = [&](const char* header) { return cells.value(headers.indexOf(QString::fromLatin1(header))); };
+    EXPECT_EQ(cell("CALLTOPIC"), QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\")\""));
+    EXPECT_EQ(cell("THEIRUSER"), QStringLiteral("\"'@SUM(A1)\""));
+    EXPECT_EQ(cell("THEIREMAIL"), QStringLiteral("\"'+7 495 000\""));
+    EXPECT_EQ(cell("COMMENT1"), QStringLiteral("\"'-1+2\""));
+    EXPECT_EQ(cell("COMMENT2"), QStringLiteral("\"'\tcmd\""));
+    EXPECT_EQ(cell("THEIRREQ"), QStringLiteral("\"'\rx\""));
+    EXPECT_EQ(cell("OURREQ"), QStringLiteral("\"plain = text\""));
+    EXPECT_EQ(cell("SWAPDIFF"), QStringLiteral("\"-0.25\""));
+}
+
 TEST(TalkExport, CsvDatesIgnoreTheLocale)
 {
     const QLocale saved;

@@ -1,9 +1,12 @@
 // The program's data folders and the name they are built from.
 #include "diag/data_folders.h"
+#include "diag/logging.h"
 
 #include "temp_home.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 TEST(ProgramDataName, DropsFolderExtensionAndLeadingMakerName)
 {
@@ -52,4 +55,24 @@ TEST_F(DataFolders, UnknownKindGivesNoFolder)
 {
     EXPECT_TRUE(GetDataFolder(3).isEmpty());
     EXPECT_TRUE(GetDataFolder(-1).isEmpty());
+}
+
+TEST_F(DataFolders, SharedDataFallBackToTheUsersOwnFolderWhenTheMachineWideOneCannotBeWritten)
+{
+    EXPECT_EQ(SharedDataFolder(), GetDataFolder(dfCommon)) << "a folder that can be made is used";
+
+    // A file where the machine-wide base should be: no user can write there, root included.
+    const QString blocked = Path(QStringLiteral("blocked"));
+    {
+        QFile file(blocked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Set("KOVI_COMMON_DATA_DIR", blocked);
+    EXPECT_EQ(SharedDataFolder(), GetDataFolder(dfLocal));
+    EXPECT_EQ(SharedDataFolder(), GetDataFolder(dfLocal));
+    QFile log(ErrorLogFolder() + u'/' + ErrorLogFileName(QDateTime::currentDateTime()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_EQ(logged.count(QByteArray("cannot be written by this user")), 1) << "said once";
+    EXPECT_TRUE(logged.contains(GetDataFolder(dfLocal).toUtf8())) << logged.constData();
 }

@@ -7,6 +7,7 @@
 #include "protocol/data_bodies.h"
 
 #include <QCryptographicHash>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,86 @@ TEST(Client, ReconnectingFromTheDisconnectHandlerIsSafe)
     ASSERT_TRUE(PumpUntil([&] { return f.Client.State() == msConnected; }));
     EXPECT_EQ(f.Client.UserID(), QStringLiteral("BAKER"));
     EXPECT_EQ(f.Client.Language(), QStringLiteral("English"));
+}
+
+// A window's handler reconnects while an outer stop still waits on the old connection: the old
+// transport lives until that wait has returned (checked under AddressSanitizer), and the
+// handler's connection is the only new one.
+TEST(Client, ReconnectingWhileAStopWaitsOpensOneConnection)
+{
+    TLocalServer server;
+    ASSERT_TRUE(server.Start());
+    TClientFixture f;
+    const QString service = QString::number(server.UdpPort());
+    ASSERT_TRUE(f.ConnectTo(service));
+    bool reconnected = false;
+    f.Client.OnStateChanged = [&](TKoviChatClient* c, TChatMarketState s, const EKoviChatTransportError*) {
+        f.States.push_back(s);
+        if (s == msDisconnected && !reconnected) {
+            reconnected = true; // from inside the outer Connect's wait for the old transport
+            c->Connect(kLoopback, service, QStringLiteral("DEAL"), QStringLiteral("BAKER"), QStringLiteral("baker1"),
+                       QStringLiteral("English"), QString());
+        }
+    };
+    f.States.clear();
+    f.Client.Connect(kLoopback, service, QStringLiteral("DEAL"), QStringLiteral("PETROV"), QStringLiteral("petrov1"),
+                     QStringLiteral("Russian"), QString());
+    EXPECT_TRUE(reconnected);
+    ASSERT_TRUE(PumpUntil([&] { return f.Client.State() == msConnected; }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(f.Client.State(), msConnected);
+    EXPECT_EQ(f.Client.UserID(), QStringLiteral("BAKER")) << "the newer request stands";
+    EXPECT_EQ(std::count(f.States.begin(), f.States.end(), msConnecting), 1);
+    EXPECT_EQ(std::count(f.States.begin(), f.States.end(), msDisconnected), 1);
+    EXPECT_EQ(server.Events().filter(QStringLiteral("logon-ok")).size(), 2);
+}
+
+// Stopping a connection delivers its own last notifications and nothing else: no timer, input or
+// posted work of the window runs inside the stop.
+TEST(Client, TheStopWaitRunsOnlyTheTransportsOwnNotifications)
+{
+    TLocalServer server;
+    ASSERT_TRUE(server.Start());
+    TClientFixture f;
+    ASSERT_TRUE(f.ConnectTo(QString::number(server.UdpPort())));
+    QObject window;
+    bool ranInsideTheStop = false;
+    bool stopping = false;
+    QMetaObject::invokeMethod(&window, [&] { ranInsideTheStop = stopping; }, Qt::QueuedConnection);
+    QTimer::singleShot(0, &window, [&] { ranInsideTheStop = ranInsideTheStop || stopping; });
+    f.States.clear();
+    stopping = true;
+    f.Client.Connect(kLoopback, QString::number(server.UdpPort()), QStringLiteral("DEAL"), QStringLiteral("PETROV"),
+                     QStringLiteral("petrov1"), QStringLiteral("Russian"), QString());
+    stopping = false;
+    EXPECT_FALSE(ranInsideTheStop);
+    EXPECT_EQ(f.States, (std::vector<TChatMarketState>{msDisconnecting, msDisconnected}))
+        << "the old connection's last notifications arrive within the stop";
+    ASSERT_TRUE(PumpUntil([&] { return f.Client.State() == msConnected; }));
+}
+
+// An action that asks for another discovery while the client still waits for the one that ran
+// it: each action is called once, nothing runs on a freed discovery.
+TEST(Client, ADiscoveryStartedFromAnActionDuringAStopRunsToo)
+{
+    TLocalServer server;
+    ASSERT_TRUE(server.Start());
+    TKoviChatClient client;
+    client.SetTransportTimings(QuickLocalTimings());
+    const QString service = QString::number(server.UdpPort());
+    int first = 0, nested = 0, last = 0;
+    client.DiscoverMarkets(kLoopback, service, [&](const QMap<QString, QString>*, const EKoviChatTransportError*) {
+        ++first;
+        client.DiscoverMarkets(kLoopback, service,
+                               [&](const QMap<QString, QString>* m, const EKoviChatTransportError*) { nested += m ? 1 : 100; });
+    });
+    client.DiscoverMarkets(kLoopback, service,
+                           [&](const QMap<QString, QString>* m, const EKoviChatTransportError*) { last += m ? 1 : 100; });
+    ASSERT_TRUE(PumpUntil([&] { return last > 0; }));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(last, 1);
 }
 
 TEST(Client, DiscoversMarkets)

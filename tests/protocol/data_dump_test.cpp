@@ -153,6 +153,18 @@ TEST(DumpBody, FailedReplyShowsTheServerText)
     EXPECT_EQ(Dump(true, cmAnswer, QByteArray("Gone"), 0, cfBad), QStringLiteral("Gone"));
 }
 
+TEST(DumpBody, PlaceMarksInServerTextsStayAsTheyAre)
+{
+    const TCMLogonReply reply{QStringLiteral("F%3"), 'N', 1000, 7, 30, 'R', QStringLiteral("S%1"), 5, 'Y',
+                              QStringLiteral("%2"), QStringLiteral("m@a.ru"), QStringLiteral("Bank"), QStringLiteral("B")};
+    const QString dump = Dump(true, cmLogon, reply.Encode(), 0);
+    EXPECT_TRUE(dump.startsWith(QStringLiteral("FirmID: F%3, AccMode: N, MaxMsgSize: 1000, Permissions: 7, "
+                                               "DaysToExpire: 30, Language: R, ServerID: S%1, SessionID: 5, ")))
+        << dump.toStdString();
+    EXPECT_EQ(Dump(false, cmLogon, TCMLogonPlain{QStringLiteral("D%5"), QStringLiteral("U%4"), QStringLiteral("pw")}.Encode(), 0),
+              QStringLiteral("Market: D%5, UserID: U%4, Password: <10 bytes>, Version: 6.4"));
+}
+
 TEST(DumpBody, ChangeListFormsAndFallbacks)
 {
     const QStringList side{QStringLiteral("SELL_BUY"), QStringLiteral("OLD"), QStringLiteral("SELL"), QStringLiteral("NEW"),

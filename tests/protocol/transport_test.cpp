@@ -403,41 +403,54 @@ TEST(Discovery, ReportsAServerThatAnswersSomethingElse)
     EXPECT_EQ(reason, QStringLiteral("E08: Ожидался список доступных рынков, получен пакет cmAsyncHello"));
 }
 
-TEST(Transport, IgnoresAnAnswerThatDoesNotRepeatTheProbe)
+TEST(Transport, IgnoresAnAnswerThatDoesNotRepeatTheProbeOrIsNotTwentyBytes)
 {
-    TScriptedServer server([](TZSocket& peer) {
-        AcceptLogon(peer, true);
-        const TRawMessage logoff = ReadRawMessage(peer);
-        SendRawMessage(peer, cmLogoff, QByteArray(), 0, logoff.Header.Ref);
-    });
-    // A stranger on the service's UDP port answers every probe with 20 bytes that do not repeat
-    // it and name a port where nothing listens.
-    TZUdpSocket stranger(server.Port());
-    std::atomic<int> probes = 0;
-    std::atomic<bool> done = false;
-    std::thread answering([&] {
-        stranger.SetTimeout(50);
-        while (!done) {
-            char probe[32];
-            sockaddr_in from{};
-            if (stranger.RecvFrom(probe, sizeof probe, from) != 18)
-                continue;
-            ++probes;
-            QByteArray answer(probe, 18);
-            answer[0] = 'X';
-            answer.append(2, '\0');
-            WriteBE16(answer.data() + 18, int16_t(TScriptedServer::UnusedPort()));
-            stranger.SendToRaw(answer.constData(), 20, from);
-        }
-    });
-    TRecordingListener listener;
-    auto transport = MakeTransport(listener, kLoopback, server.Port());
-    transport->start();
-    ASSERT_TRUE(PumpUntil([&] { return listener.Reached(msConnected) || listener.Reached(msDisconnected); }));
-    EXPECT_TRUE(listener.Reached(msConnected)) << listener.FinalReason().toStdString();
-    EXPECT_EQ(probes, QuickTimings().DiscoveryAttempts) << "one probe a round, every round";
-    done = true;
-    answering.join();
+    const struct {
+        const char* What;
+        bool RepeatsTheProbe;
+        int Size;
+    } cases[] = {
+        {"does not repeat the probe", false, 20},
+        {"longer than the answer", true, 24}, // the system would cut it to 20 without a word
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TScriptedServer server([](TZSocket& peer) {
+            AcceptLogon(peer, true);
+            const TRawMessage logoff = ReadRawMessage(peer);
+            SendRawMessage(peer, cmLogoff, QByteArray(), 0, logoff.Header.Ref);
+        });
+        // A stranger on the service's UDP port answers every probe, naming a port where nothing
+        // listens.
+        TZUdpSocket stranger(server.Port());
+        std::atomic<int> probes = 0;
+        std::atomic<bool> done = false;
+        std::thread answering([&] {
+            stranger.SetTimeout(50);
+            while (!done) {
+                char probe[32];
+                sockaddr_in from{};
+                if (stranger.RecvFrom(probe, sizeof probe, from) != 18)
+                    continue;
+                ++probes;
+                QByteArray answer(probe, 18);
+                if (!c.RepeatsTheProbe)
+                    answer[0] = 'X';
+                answer.append(c.Size - 18, '\0');
+                WriteBE16(answer.data() + 18, int16_t(TScriptedServer::UnusedPort()));
+                stranger.SendToRaw(answer.constData(), int(answer.size()), from);
+            }
+        });
+        TRecordingListener listener;
+        auto transport = MakeTransport(listener, kLoopback, server.Port());
+        transport->start();
+        ASSERT_TRUE(PumpUntil([&] { return listener.Reached(msConnected) || listener.Reached(msDisconnected); }));
+        EXPECT_TRUE(listener.Reached(msConnected)) << listener.FinalReason().toStdString();
+        EXPECT_EQ(probes, QuickTimings().DiscoveryAttempts) << "one probe a round, every round";
+        transport.reset();
+        done = true;
+        answering.join();
+    }
 }
 
 TEST(Transport, AStopRequestDoesNotCutTheWaitForTheGreeting)
@@ -488,4 +501,54 @@ TEST(Transport, TheLogonGoesFirstEvenWhenSomethingWasQueuedBefore)
     server.Join();
     EXPECT_EQ(server.Failure(), "");
     EXPECT_EQ(arrived, (std::vector<int>{cmHeartbeat, cmLogoff}));
+}
+
+// The main thread keeps the send queue full while the connection ends: the logoff still goes out
+// and the end is clean, as for the logon.
+TEST(Transport, TheLogoffGoesOutWhateverTheQueueHolds)
+{
+    std::atomic<bool> loggedOff = false;
+    TScriptedServer server([&](TZSocket& peer) {
+        AcceptLogon(peer, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the client's sends back up
+        for (;;) {
+            const TRawMessage m = ReadRawMessage(peer);
+            if (m.Header.MsgType == cmLogoff) {
+                SendRawMessage(peer, cmLogoff, QByteArray(), 0, m.Header.Ref);
+                loggedOff = true;
+                return;
+            }
+        }
+    });
+    TRecordingListener listener;
+    auto transport = MakeTransport(listener, kLoopback, server.Port());
+    TTransportTimings timings = QuickTimings();
+    timings.DiscoveryAttempts = 0;
+    transport->SetTimings(timings);
+    transport->start();
+    ASSERT_TRUE(PumpUntil([&] { return listener.Reached(msConnected) || listener.Reached(msDisconnected); }));
+    ASSERT_TRUE(listener.Reached(msConnected));
+    // Large, incompressible messages fill the socket and then the queue.
+    QByteArray body(400000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < body.size(); ++i)
+        body[i] = char(std::rand());
+    const auto fill = [&] {
+        try {
+            transport->Write(cmHeartbeat, body, 0, 4, -1);
+            return false;
+        } catch (const EKoviChatTransportError&) {
+            return true; // full
+        }
+    };
+    QElapsedTimer spent;
+    spent.start();
+    while (!fill() && spent.elapsed() < 2000) {
+    }
+    transport->Terminate();
+    while (transport->isRunning() && spent.elapsed() < 8000)
+        fill(); // every room the thread makes is taken at once
+    ASSERT_TRUE(PumpUntil([&] { return listener.Reached(msDisconnected); }));
+    EXPECT_EQ(listener.FinalReason(), QString());
+    EXPECT_TRUE(loggedOff);
+    server.Join();
 }

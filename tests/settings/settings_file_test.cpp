@@ -2,6 +2,7 @@
 // as another installation wrote it, and the files that cannot be read: kept aside and logged,
 // the defaults in their place.
 #include "settings_fixture.h"
+#include "support/resource_limits.h"
 
 #include "settings/settings_error.h"
 #include "settings/xml_element.h"
@@ -9,7 +10,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include <unistd.h>
+#include <functional>
 
 namespace {
 
@@ -214,11 +215,6 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAsideAndLogged)
         {"binary", QByteArray("\x00\xff\xfe\x01<Dealing>", 13)},
         {"another root", QByteArray("<?xml version=\"1.0\"?><Settings><GlobalOptions/></Settings>")},
         {"two roots", QByteArray("<Dealing/><Dealing/>")},
-        {"a word for a number", QByteArray(good).replace("<CtrlPanelHeight>120<", "<CtrlPanelHeight>wide<")},
-        {"a number too large", QByteArray(good).replace("<CtrlPanelHeight>120<", "<CtrlPanelHeight>99999999999<")},
-        {"a flag that is not one", QByteArray(good).replace("<SoundAlerts>false<", "<SoundAlerts>maybe<")},
-        {"a font style out of range", QByteArray(good).replace("<Style>13<", "<Style>64<")},
-        {"negative dock position", QByteArray(good).replace("<ChatDockPosition>130<", "<ChatDockPosition>-1<")},
         {"nested too deep", deep},
     };
     for (const auto& [what, bytes] : cases) {
@@ -252,15 +248,75 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptAsideAndLogged)
     }
 }
 
-TEST_F(SettingsFileTest, AFileItsOwnerCannotReadIsKeptAsideToo)
+// One value that does not convert costs only itself: the dealer's identity and requisites stay,
+// the file is still kept aside and the log names the value.
+TEST_F(SettingsFileTest, AValueThatDoesNotConvertTakesItsDefaultAndTheRestIsKept)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    const QByteArray good = Changed().SaveToXml();
+    const TKoviChatSettings defaults;
+    const struct {
+        const char* What;
+        const char* From;
+        const char* To;
+        std::function<void(TKoviChatSettings&)> Default;
+    } cases[] = {
+        {"a word for a number", "<CtrlPanelHeight>120<", "<CtrlPanelHeight>wide<",
+         [&](TKoviChatSettings& s) { s.Positions().SetCtrlPanelHeight(defaults.Positions().CtrlPanelHeight()); }},
+        {"a number too large", "<CtrlPanelHeight>120<", "<CtrlPanelHeight>99999999999<",
+         [&](TKoviChatSettings& s) { s.Positions().SetCtrlPanelHeight(defaults.Positions().CtrlPanelHeight()); }},
+        {"a flag that is not one", "<SoundAlerts>false<", "<SoundAlerts>maybe<",
+         [](TKoviChatSettings& s) { s.Notifications().SetSoundAlerts(true); }},
+        {"a font style out of range", "<Style>13<", "<Style>64<",
+         [&](TKoviChatSettings& s) {
+             for (TFontSettings* fonts : {&s.VisualOptions().Bloomberg().TalkFonts(),
+                                          &s.VisualOptions().Reuters().PrintFonts()}) {
+                 TFontInfo font = fonts->TicketFont();
+                 font.Style = 0;
+                 fonts->SetTicketFont(font);
+             }
+         }},
+        {"negative dock position", "<ChatDockPosition>130<", "<ChatDockPosition>-1<",
+         [](TKoviChatSettings& s) { s.Positions().SetChatDockPosition(0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const QString& file : OtherFiles())
+            QFile::remove(fDir.filePath(file));
+        const QByteArray bytes = QByteArray(good).replace(c.From, c.To);
+        ASSERT_NE(bytes, good);
+        WriteFile(bytes);
+        const QByteArray logBefore = ErrorLogText();
+
+        const TKoviChatSettings settings = Loaded();
+        TKoviChatSettings expected = Changed();
+        c.Default(expected);
+        EXPECT_TRUE(settings == expected);
+        EXPECT_EQ(settings.GlobalOptions().Requisites(), Changed().GlobalOptions().Requisites());
+
+        const QStringList aside = OtherFiles();
+        ASSERT_EQ(aside.size(), 1);
+        const QByteArray logged = ErrorLogText().mid(logBefore.size());
+        EXPECT_TRUE(logged.contains(aside.front().toUtf8())) << logged.constData();
+        EXPECT_TRUE(logged.contains("the others are used")) << logged.constData();
+    }
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeOpenedIsKeptAsideToo)
+{
     Changed().SaveToFile(FilePath());
-    ASSERT_TRUE(QFile::setPermissions(FilePath(), QFileDevice::WriteOwner));
-    const TKoviChatSettings settings = Loaded();
-    EXPECT_TRUE(settings == TKoviChatSettings());
-    EXPECT_EQ(OtherFiles().size(), 1);
+    TKoviChatSettings settings = Changed();
+    {
+        const TNoFileLimit noFiles; // the open fails for every user, root included
+        settings.LoadFromFile(FilePath());
+    }
+    TKoviChatSettings expected = Changed();
+    expected.Reset(true);
+    EXPECT_TRUE(settings == expected);
+    const QStringList aside = OtherFiles();
+    ASSERT_EQ(aside.size(), 1);
+    // The file kept aside still holds every value.
+    ASSERT_TRUE(QFile::rename(fDir.filePath(aside.front()), FilePath()));
+    EXPECT_TRUE(Loaded() == Changed());
 }
 
 TEST_F(SettingsFileTest, TheFileIsTheOwnersOnly)

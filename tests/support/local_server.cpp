@@ -40,8 +40,8 @@ bool TLocalServer::Start()
 
     TServerOptions options;
     options.ListenAddress = QHostAddress(QHostAddress::LocalHost);
-    options.TcpPort = 0;
-    options.UdpPort = 0;
+    options.TcpPort = fOptions.TcpPort;
+    options.UdpPort = fOptions.UdpPort;
     options.Hello = fOptions.Hello;
     options.HelloDelayMs = fOptions.HelloDelayMs;
     options.LogonTimeoutMs = fOptions.LogonTimeoutMs;

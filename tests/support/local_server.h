@@ -39,6 +39,8 @@ struct TLocalServerOptions {
     int MaxPendingPerAddress = 16; // like --max-pending-per-address
     QString Database = {};   // like --db; empty keeps everything in memory (--in-memory)
     QString StateFile = {};  // like --state: an earlier version's password file, read once
+    quint16 TcpPort = 0;     // 0: a free port; a server started again takes the ports it had
+    quint16 UdpPort = 0;
 };
 
 class TLocalServer {

@@ -6,9 +6,18 @@
 #include "i18n/translate.h"
 #include "protocol/client.h"
 
+#include <algorithm>
+
 namespace {
 
 void PrintError(const QString& text) { TEventLine(QStringLiteral("error")).Add(QStringLiteral("text"), text).Print(); }
+
+// The other side acknowledges an end within its time-out; a dealer that never answers is not
+// waited for longer.
+constexpr int kTalksEndWaitMs = 10000;
+// A robot that lost its server tries again after 1 s, then twice as long each time, at most a minute.
+constexpr int kFirstReconnectDelayMs = 1000;
+constexpr int kMaxReconnectDelayMs = 60000;
 
 } // namespace
 
@@ -22,6 +31,14 @@ TDealerSession::TDealerSession(TDealerOptions options, QObject* parent)
     WatchClient();
     WatchManager();
     WatchTalks();
+    fTalksEndWait.setSingleShot(true);
+    fTalksEndWait.setInterval(kTalksEndWaitMs);
+    connect(&fTalksEndWait, &QTimer::timeout, this, [this] { fManager.Disconnect(); });
+    fReconnect.setSingleShot(true);
+    connect(&fReconnect, &QTimer::timeout, this, [this] {
+        if (!fActive && !fQuitting && !fLoggingOff)
+            Connect();
+    });
 }
 
 TDealerSession::~TDealerSession() = default;
@@ -35,11 +52,16 @@ void TDealerSession::WatchClient()
                                                   const EKoviChatTransportError* reason) {
         StateChanged(state, reason);
         managerState(sender, state, reason);
+        if (state == msConnected)
+            fReconnectDelayMs = 0;
         if (state != msDisconnected)
             return;
         fActive = false;
+        fTalksEndWait.stop();
         if (fQuitting)
             Finish();
+        else if (fRobot && !fLoggingOff)
+            ReconnectLater();
     };
     auto managerData = client->OnDataReceived;
     client->OnDataReceived = [this, managerData](TKoviChatClient* sender, const TKoviChatFrame& frame) {
@@ -124,8 +146,10 @@ void TDealerSession::WatchTalks()
     fManager.OnCancelCall = [](TKoviChatManager*, TKoviChatTalk* talk) {
         TalkLine(QStringLiteral("cancelled"), *talk).Print();
     };
-    fManager.OnCallEnd = [](TKoviChatManager*, TKoviChatTalk* talk) {
+    fManager.OnCallEnd = [this](TKoviChatManager*, TKoviChatTalk* talk) {
         TalkLine(QStringLiteral("callend"), *talk).Print();
+        if (fTalksEndWait.isActive())
+            DisconnectWhenTalksEnd();
     };
     fManager.OnTalkChanged = [](TKoviChatManager*, TKoviChatTalk* talk, TTalkNotification why) {
         TalkLine(QStringLiteral("changed"), *talk)
@@ -148,6 +172,8 @@ void TDealerSession::WatchTalks()
 void TDealerSession::Connect()
 {
     fActive = true;
+    fLoggingOff = false;
+    fReconnect.stop();
     Translator().SetLanguage(fOptions.Language);
     fManager.DoConnect(fOptions.Server, fOptions.Service, fOptions.User, fOptions.Password);
 }
@@ -164,6 +190,10 @@ void TDealerSession::HandleCommand(const QString& line)
     try {
         if (verb == u"logoff") {
             Logoff();
+        } else if (verb == u"logon") {
+            if (fActive)
+                throw EDealerCommandError(QStringLiteral("already connected"));
+            Connect();
         } else if (verb == u"quit") {
             HandleEndOfInput();
         } else if (verb == u"file" && words.size() == 1) {
@@ -181,16 +211,40 @@ void TDealerSession::HandleCommand(const QString& line)
 
 void TDealerSession::Logoff()
 {
+    fLoggingOff = true;
+    fReconnect.stop();
     if (!fActive)
         throw EDealerCommandError(QStringLiteral("not connected"));
-    if (fManager.IsConnected())
-        fManager.StopTalks(true);
+    if (!fManager.IsConnected()) {
+        fManager.Disconnect();
+        return;
+    }
+    fManager.StopTalks(true);
+    fTalksEndWait.start();
+    DisconnectWhenTalksEnd();
+}
+
+void TDealerSession::DisconnectWhenTalksEnd()
+{
+    // The dealer's own rings to his firm are never ended by him; they go with the session.
+    if (fManager.GetActiveTalksCnt(true) > 0)
+        return;
+    fTalksEndWait.stop();
     fManager.Disconnect();
+}
+
+void TDealerSession::ReconnectLater()
+{
+    fReconnectDelayMs = fReconnectDelayMs == 0 ? kFirstReconnectDelayMs
+                                               : std::min(2 * fReconnectDelayMs, kMaxReconnectDelayMs);
+    TEventLine(QStringLiteral("reconnect")).Add(QStringLiteral("in"), fReconnectDelayMs).Print();
+    fReconnect.start(fReconnectDelayMs);
 }
 
 void TDealerSession::HandleEndOfInput()
 {
     fQuitting = true;
+    fReconnect.stop();
     if (fActive)
         Logoff();
     else

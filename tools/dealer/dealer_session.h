@@ -8,6 +8,7 @@
 #include "dealer/trade_commands.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,10 @@ private:
     void GetFile(const QString& name);
     void ChangePassword(const QString& oldPassword, const QString& newPassword);
     void Logoff();
+    // Disconnects once the dealer's talks have ended (or the wait ran out), so the other side
+    // sees its talks end cleanly instead of a lost connection.
+    void DisconnectWhenTalksEnd();
+    void ReconnectLater();
     void Finish();
 
     TDealerOptions fOptions;
@@ -61,4 +66,8 @@ private:
     bool fActive = false; // a connection is being made, held or closed
     bool fQuitting = false;
     bool fFinished = false;
+    bool fLoggingOff = false; // asked to: a robot logs on again only after a lost connection
+    QTimer fTalksEndWait;     // the limit of the wait for the talks to end at a logoff
+    QTimer fReconnect;        // a robot's next logon after a lost connection
+    int fReconnectDelayMs = 0;
 };

@@ -8,6 +8,8 @@
 #include "diag/debug_console.h"
 #include "diag/error.h"
 #include "diag/exception_handler.h"
+#include "diag/logging.h"
+#include "i18n/translate.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -24,6 +26,10 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     TGuardedApplication<QGuiApplication> app(argc, argv);
+    // The language sources are bound into the program: chosen before anything reads a text.
+    TDalorTranslator::SetTranslatorClass<TDalorResourceTranslator>();
+    // Standard output carries the dealer's event lines only; errors are events of their own.
+    SetExceptionHeadlineToStandardError(true);
     app.ExceptionHandler().SetOnShow([](const std::exception& e) {
         TEventLine(QStringLiteral("error"))
             .Add(QStringLiteral("class"), ExceptionClassName(e))
