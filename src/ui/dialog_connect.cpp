@@ -18,6 +18,8 @@ TConnectInProgressDlg::TConnectInProgressDlg(QWidget* parent)
 {
     setObjectName(QStringLiteral("ConnectInProgressDlg"));
     setModal(true);
+    // It ends by itself; whoever answers modal windows in tests passes it over.
+    setProperty("koviNoAnswer", true);
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);

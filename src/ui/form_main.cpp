@@ -70,6 +70,12 @@ TMainForm::TMainForm(QWidget* parent)
     UpdateCaption();
     UpdateServerLabels();
     UpdateStateLabel();
+    // The own firm's name arrives with the firm list after the logon, and the connecting state
+    // raises no manager event: the caption and the status line follow at idle time.
+    fPump->Add(this, [this] {
+        UpdateCaption();
+        UpdateStateLabel();
+    });
 }
 
 TMainForm::~TMainForm()

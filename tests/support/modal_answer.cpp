@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -30,6 +31,9 @@ void TModalAnswer::Poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal == fLast || fAnswers.empty() || !modal->isVisible())
+        return;
+    // Progress boxes (connecting) end by themselves and take no answer.
+    if (modal->property(kNoAnswerProperty).toBool())
         return;
     fLast = modal;
     TSeen seen{QString::fromLatin1(modal->metaObject()->className()), modal->objectName(), modal->windowTitle(), {}};
@@ -86,8 +90,10 @@ bool TModalAnswer::WaitFor(const std::function<bool()>& done, int ms)
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
+        // A loop that really waits, so idle-time work (the action pump) runs as in the program.
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }

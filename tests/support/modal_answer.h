@@ -20,6 +20,9 @@ class QWidget;
 
 class TModalAnswer {
 public:
+    // A modal window with this property set true is passed over (progress boxes).
+    static constexpr const char* kNoAnswerProperty = "koviNoAnswer";
+
     using TAnswer = std::function<void(QWidget* modal)>;
     struct TSeen {
         QString ClassName;
@@ -36,6 +39,8 @@ public:
     // The windows answered so far.
     const std::vector<TSeen>& Seen() const { return fSeen; }
     int Pending() const { return int(fAnswers.size()); }
+    // Forgets what was seen (not the pending answers).
+    void Clear() { fSeen.clear(); }
 
     // Clicks the button whose text (without "&") or object name is `button`.
     static TAnswer Press(const QString& button);

@@ -55,9 +55,10 @@ protected:
     {
         TClientSession::SetUp();
         StartServer();
-        Answers.Then(LogOnWith(QStringLiteral("PETROV"), QStringLiteral("petrov1")));
+        LogOnAsPetrov();
         ShowMainForm();
-        ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Connected(); }));
+        ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Connected() && Answers.Pending() == 0; }));
+        Answers.Clear();
     }
 };
 
@@ -85,11 +86,11 @@ TEST_F(TSessionDialogs, ChangingThePasswordRefusesWeakOnesThenShowsTheServersAns
     Form->ActionPump()->Update();
     Form->SessionActions()->ChangePasswordAction()->trigger();
     ASSERT_EQ(Answers.Pending(), 0);
-    ASSERT_EQ(Answers.Seen().size(), 7u);
-    EXPECT_EQ(Answers.Seen()[2].Text, QStringLiteral("Minimum password length is 8 symbols."));
-    EXPECT_TRUE(Answers.Seen()[4].Title.contains(QStringLiteral("Change password")));
-    EXPECT_FALSE(Answers.Seen()[4].Text.isEmpty()); // the server's refusal
-    EXPECT_EQ(Answers.Seen()[6].ClassName, QStringLiteral("QMessageBox")); // the server's confirmation
+    ASSERT_EQ(Answers.Seen().size(), 6u);
+    EXPECT_EQ(Answers.Seen()[1].Text, QStringLiteral("Minimum password length is 8 symbols."));
+    EXPECT_EQ(Answers.Seen()[3].Title, QStringLiteral("Change password"));
+    EXPECT_FALSE(Answers.Seen()[3].Text.isEmpty()); // the server's refusal
+    EXPECT_EQ(Answers.Seen()[5].ClassName, QStringLiteral("QMessageBox")); // the server's confirmation
     // The new password is the one the server now takes.
     Form->ChatManager()->Disconnect();
     TKoviChatManager other;
@@ -130,9 +131,10 @@ TEST_F(TSessionDialogs, TheDisconnectDialogWaitsForARunningTalkAndForceDisconnec
     EXPECT_TRUE(TModalAnswer::WaitFor([&] { return petrov->IsDisconnected(); }));
 
     // Again with a talk that does not end: Force disconnection ends the session at once.
-    Answers.Then(LogOnWith(QStringLiteral("PETROV"), QStringLiteral("petrov1")));
+    LogOnAsPetrov();
     Form->Login();
-    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return petrov->IsConnected() && petrov->FindFirm(QStringLiteral("VOLGA")); }));
+    ASSERT_TRUE(TModalAnswer::WaitFor(
+        [&] { return petrov->IsConnected() && petrov->FindFirm(QStringLiteral("VOLGA")) && Answers.Pending() == 0; }));
     incoming = nullptr;
     auto again = std::make_unique<TKoviChatTalk>(petrov, true);
     again->SetCpFirm(petrov->FindFirm(QStringLiteral("VOLGA")));

@@ -13,6 +13,7 @@
 #include "ui/datamodule.h"
 #include "ui/dialog_logon.h"
 #include "ui/form_main.h"
+#include "ui/kit/action_update_pump.h"
 #include "ui/kit/password_edit.h"
 
 #include <QApplication>
@@ -108,6 +109,13 @@ protected:
             dialog->Password()->setText(password);
             dialog->OkButton()->click();
         };
+    }
+
+    // PETROV's password expires in 90 days: every logon is followed by that warning.
+    void LogOnAsPetrov()
+    {
+        Answers.Then(LogOnWith(QStringLiteral("PETROV"), QStringLiteral("petrov1")))
+            .Then(TModalAnswer::Press(QStringLiteral("Later")));
     }
 
     bool Connected() const { return Form && Form->ChatManager()->IsConnected(); }

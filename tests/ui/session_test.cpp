@@ -17,9 +17,14 @@ TEST_F(TClientSession, RightCredentialsConnectAndTheWindowShowsTheSession)
 {
     StartServer();
     TLogonCounter logons;
-    Answers.Then(LogOnWith(QStringLiteral("petrov"), QStringLiteral("petrov1")));
+    Answers.Then(LogOnWith(QStringLiteral("petrov"), QStringLiteral("petrov1")))
+        .Then(TModalAnswer::Press(QStringLiteral("Later")));
     ShowMainForm();
-    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Connected(); }));
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Connected() && Answers.Pending() == 0; }));
+    EXPECT_EQ(Answers.Seen()[1].ObjectName, QStringLiteral("PasswordExpiryBox"));
+    EXPECT_EQ(Answers.Seen()[1].Text, QStringLiteral("The password is about to expire in 90 days. Set a new password please."));
+    // The own firm's name comes with the firm list.
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Form->windowTitle().contains(QStringLiteral("Северный")); }));
     EXPECT_EQ(logons.Shown, 1);
     EXPECT_EQ(Form->ChatManager()->ThisUserID(), QStringLiteral("PETROV")); // typed in lower case
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("KOVI Dealing [SEVB Северный торговый банк - PETROV]"));
@@ -47,9 +52,10 @@ TEST_F(TClientSession, WrongCredentialsShowTheServersTextAndTheDialogStaysForAno
     TLogonCounter logons;
     Answers.Then(LogOnWith(QStringLiteral("PETROV"), QStringLiteral("wrong")))
         .Then(TModalAnswer::Press(QStringLiteral("Close")))
-        .Then(LogOnWith(QStringLiteral("PETROV"), QStringLiteral("petrov1")));
+        .Then(LogOnWith(QStringLiteral("PETROV"), QStringLiteral("petrov1")))
+        .Then(TModalAnswer::Press(QStringLiteral("Later")));
     ShowMainForm();
-    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Connected(); }));
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Connected() && Answers.Pending() == 0; }));
     ASSERT_GE(Answers.Seen().size(), 3u);
     EXPECT_EQ(Answers.Seen()[1].Text, QStringLiteral("Invalid user ID or password"));
     EXPECT_EQ(logons.Shown, 1); // the same dialog took the second try

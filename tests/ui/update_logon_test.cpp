@@ -3,6 +3,7 @@
 // late documents are no offer.
 #include "session_fixture.h"
 
+#include <QTest>
 #include <QTimer>
 
 namespace {
