@@ -5,6 +5,8 @@
 #include "server/server_bodies.h"
 #include "server/server_session.h"
 
+#include <QVersionNumber>
+
 namespace {
 
 // A connection that fails this many logons is closed: the dealer may mistype a password, but a
@@ -49,6 +51,16 @@ bool PasswordMatches(const TServerSession& session, const TLogonRequest& logon, 
     return passwords.PlainMatches(user, logon.UserID, logon.Password);
 }
 
+// The plain logon carries no client id: with a minimum version set, it counts as outdated.
+bool ClientOutdated(const TServerConfig& config, const TLogonRequest& logon)
+{
+    if (config.MinClientVersion.isEmpty())
+        return false;
+    const QStringList words = logon.ClientID.split(u' ', Qt::SkipEmptyParts);
+    const QVersionNumber version = QVersionNumber::fromString(words.value(1));
+    return version.isNull() || version < QVersionNumber::fromString(config.MinClientVersion);
+}
+
 void HandleLogon(TServerSession& session, const TKoviChatFrame& request)
 {
     if (session.IsLoggedOn()) {
@@ -66,6 +78,14 @@ void HandleLogon(TServerSession& session, const TKoviChatFrame& request)
                                  .arg(logon->VersionMajor).arg(logon->VersionMinor)
                                  .arg(kProtocolVersionMajor).arg(kProtocolVersionMinor);
         RefuseLogon(session, request, logon->UserID, text, text);
+        return;
+    }
+    if (ClientOutdated(session.Server().Config(), *logon)) {
+        const TServerConfig& config = session.Server().Config();
+        const QString text = QStringLiteral("(E032) The client is out of date: version %1 or later is required, "
+                                            "download it at %2")
+                                 .arg(config.MinClientVersion, config.UpgradeUrl);
+        RefuseLogon(session, request, logon->UserID, text, QStringLiteral("outdated client"));
         return;
     }
     if (logon->Hashed && session.Salt().isEmpty()) {

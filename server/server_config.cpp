@@ -167,6 +167,8 @@ TServerConfig TServerConfig::FromJson(const QByteArray& json, const QString& sou
     TServerConfig config;
     TObjectReader root(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(), QStringLiteral("top level"), source);
     config.ServerID = root.Text(QStringLiteral("serverId"), false, config.ServerID);
+    config.MinClientVersion = root.Text(QStringLiteral("minClientVersion"), false, config.MinClientVersion);
+    config.UpgradeUrl = root.Text(QStringLiteral("upgradeUrl"), false, config.UpgradeUrl);
 
     const QJsonArray markets = root.Array(QStringLiteral("markets"));
     for (qsizetype i = 0; i < markets.size(); ++i) {

@@ -68,6 +68,10 @@ public:
     std::vector<TUserConfig> Users;
     TFilesConfig Files;
     TOrderSystemConfig OrderSystem;
+    // Clients announcing an older version (the second word of their client id) are refused with
+    // the outdated-client answer "(E032) ..." naming UpgradeUrl; empty: every version is welcome.
+    QString MinClientVersion;
+    QString UpgradeUrl;
 
     // Parses and validates; `source` names the origin (a file name) in error messages, and a
     // relative files folder is taken from `baseFolder`.

@@ -203,3 +203,19 @@ QString GetPluralConst(const QString& Name, const QList<int>& Numbers)
         return text;
     }
 }
+
+QString FormatPlaces(const QString& Text, const QStringList& Args)
+{
+    QString result;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (Text[i] == u'%' && i + 1 < Text.size() && (Text[i + 1] == u's' || Text[i + 1] == u'd')
+            && next < Args.size()) {
+            result += Args[next++];
+            ++i;
+        } else {
+            result += Text[i];
+        }
+    }
+    return result;
+}

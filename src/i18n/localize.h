@@ -40,3 +40,7 @@ QString PluralizeAll(const QString& S, const QList<int>& Numbers);
 // A message with its plural groups resolved. A language text with a broken group falls back to
 // the compiled-in default, then to the text as it is: a message is always shown.
 QString GetPluralConst(const QString& Name, const QList<int>& Numbers);
+
+// Fills the "%s" and "%d" places of a message in order with `Args` (numbers given as text):
+// Format("%s [%d]", ...) of the message texts. Places without an argument stay as written.
+QString FormatPlaces(const QString& Text, const QStringList& Args);
