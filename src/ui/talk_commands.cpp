@@ -2,6 +2,7 @@
 
 #include "core/manager.h"
 #include "i18n/localize.h"
+#include "protocol/ansi.h"
 #include "ticket/ticket.h"
 
 #include <algorithm>
@@ -41,7 +42,13 @@ bool TTalkCommands::SendTalkCommand(TChatTextType aKind, bool aPreConfirm)
         fWindow.SaveTicketQuietly();
     if (plan.TicketAsPhrase && talk->Ticket())
         fWindow.SetPhraseText(fWindow.TicketAsText(*talk->Ticket()));
-    talk->SetNotSentText(fWindow.PhraseText());
+    const QString text = fWindow.PhraseText();
+    const QString unsendable = aKind == sifBell ? QString() : ansi::Unencodable(text); // a bell carries no text
+    if (!unsendable.isEmpty()) {
+        fWindow.ShowUnsendable(unsendable);
+        return false;
+    }
+    talk->SetNotSentText(text);
     return manager->SendChatText(talk, aKind);
 }
 

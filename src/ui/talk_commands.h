@@ -41,6 +41,8 @@ public:
     // Modal boxes.
     virtual bool AskYesNo(const QString& aText) = 0;
     virtual void ShowWarning(const QString& aTitle, const QString& aText) = 0;
+    // The phrase holds characters the wire's code page lacks (each once); it stays in the box.
+    virtual void ShowUnsendable(const QString& aCharacters) = 0;
 };
 
 class TTalkCommands {
@@ -51,7 +53,8 @@ public:
     TTalkActionState State() const;
     TTalkActionState StateOf(const TKoviChatTalk* aTalk) const;
 
-    // False when nothing was sent.
+    // False when nothing was sent. A phrase with characters the wire's code page lacks is not sent
+    // (they would arrive as "?"): the window says which, and the text stays in the box.
     bool SendTalkCommand(TChatTextType aKind, bool aPreConfirm = false);
     // Yes when the talk may end now, after the question its state asks for.
     bool ConfirmEndTalk(TKoviChatTalk* aTalk);

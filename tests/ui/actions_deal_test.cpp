@@ -5,6 +5,7 @@
 
 #include "ticket/ticket.h"
 #include "ui/actions_deal.h"
+#include "ui/actions_talk.h"
 #include "ui/composite_action.h"
 
 #include <QAction>
@@ -56,6 +57,21 @@ struct TWindow : ITalkWindow {
         return answer;
     }
     void ShowWarning(const QString& title, const QString& text) override { warnings << title + "|" + text; }
+    void ShowUnsendable(const QString& characters) override { unsendable << characters; }
+    QStringList unsendable;
+};
+
+struct TToolbar : ITalkToolbarWindow {
+    QStringList calls;
+    TKoviChatTalk* focused = nullptr;
+    void Contact() override { calls << "contact"; }
+    void PassAbbrKey() override { calls << "abbr"; }
+    void MoveToBlotter(TKoviChatTalk*) override { calls << "blotter"; }
+    void ShowPrintPreview() override { calls << "preview"; }
+    bool AcceptCommandActive() override { return false; }
+    void StartAcceptCommand() override { calls << "accept"; }
+    void DisableCommandLine() override { calls << "command line off"; }
+    TKoviChatTalk* FocusedTalk() override { return focused; }
 };
 
 struct DealActions : TTwoFirms {
@@ -67,6 +83,10 @@ struct DealActions : TTwoFirms {
     TTalkCommands smirnovCommands{smirnov};
     TDealActions petrovActions{petrov, petrovCommands};
     TDealActions smirnovActions{smirnov, smirnovCommands};
+    TToolbar petrovBar;
+    TToolbar smirnovBar;
+    TTalkActions petrovTalk{petrov, petrovBar, petrovCommands, petrovActions};
+    TTalkActions smirnovTalk{smirnov, smirnovBar, smirnovCommands, smirnovActions};
 
     void SetUp() override
     {
@@ -83,6 +103,8 @@ struct DealActions : TTwoFirms {
     {
         petrovActions.Update();
         smirnovActions.Update();
+        petrovTalk.Update();
+        smirnovTalk.Update();
     }
     bool Settled() const { return mine->CommandToConfirm().empty() && theirs->CommandToConfirm().empty(); }
     bool WaitSettled()
@@ -243,6 +265,139 @@ TEST_F(DealActions, SendAndFlushFollowTheTalk)
     petrov.answers = {false};
     EXPECT_FALSE(petrovCommands.ConfirmEndTalk(mine));
     EXPECT_EQ(petrov.questions.last(), "The ticket is being edited. End the negotiations?");
+}
+
+TEST_F(DealActions, ToolbarCommandsTalkThroughTheServer)
+{
+    QAction* petrovInterrupt = petrovTalk.Action("InterruptAction");
+    QAction* smirnovTransmit = smirnovTalk.Action("TransmitAction");
+    ASSERT_TRUE(petrovInterrupt && smirnovTransmit);
+    EXPECT_TRUE(petrovInterrupt->isEnabled());
+    EXPECT_FALSE(petrovTalk.Action("TransmitAction")->isEnabled());
+    EXPECT_TRUE(smirnovTransmit->isEnabled());
+
+    // BELL rings on the other side
+    smirnovTalk.Action("BellAction")->trigger();
+    ASSERT_TRUE(WaitSettled());
+    TTalkItemType type;
+    QDateTime when;
+    mine->GetTalkItem(mine->GetTalkItemsCount() - 1, type, when);
+    EXPECT_EQ(type, titInBell);
+
+    // INTERRUPT takes the word back
+    petrovInterrupt->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return mine->HasWord(); }, 5000));
+    ASSERT_TRUE(WaitSettled());
+    EXPECT_FALSE(petrovInterrupt->isEnabled());
+    EXPECT_TRUE(petrovTalk.Action("TransmitAction")->isEnabled());
+
+    // a phrase the wire's code page cannot carry stays in the box with a clear message
+    petrov.phrase = QString::fromUtf8("USD \u2192 RUB \u4f60");
+    petrovTalk.Action("SendPhraseAction")->trigger();
+    EXPECT_EQ(petrov.unsendable, QStringList({QString::fromUtf8("\u2192\u4f60")}));
+    EXPECT_TRUE(mine->CommandToConfirm().empty());
+    EXPECT_EQ(petrov.phrase, QString::fromUtf8("USD \u2192 RUB \u4f60"));
+    petrov.phrase = QString::fromUtf8("Доброе утро");
+    petrovTalk.Action("SendPhraseAction")->trigger();
+    ASSERT_TRUE(WaitSettled());
+    EXPECT_EQ(theirs->GetTalkItem(theirs->GetTalkItemsCount() - 1, type, when), QString::fromUtf8("Доброе утро"));
+
+    // Discard changes: only while the dealer edits, after the question
+    mine->Ticket()->SetDealType(dtFX);
+    mine->Ticket()->SetItemValue(tiRate, "92.5");
+    mine->SetTicketIsChanging(true);
+    ASSERT_TRUE(WaitSettled());
+    ASSERT_TRUE(petrovTalk.Action("DiscardTicketChangesAction")->isEnabled());
+    petrov.answers = {true};
+    petrovTalk.Action("DiscardTicketChangesAction")->trigger();
+    EXPECT_EQ(petrov.questions.last(), "Revert ticket to the last saved values?");
+    EXPECT_EQ(mine->Ticket()->DealType(), dtUnknown);
+
+    // PRINT flushes, then previews
+    petrovTalk.Action("PrintTalkAction")->trigger();
+    EXPECT_EQ(petrovBar.calls, QStringList({"preview"}));
+}
+
+TEST_F(DealActions, EndAsksWhileTheTicketIsEditedThenEndsBothSides)
+{
+    mine->Ticket()->SetDealType(dtFX);
+    petrov.answers = {false};
+    petrovTalk.Action("EndTalkAction")->trigger();
+    EXPECT_EQ(petrov.questions, QStringList({"The ticket is being edited. End the negotiations?"}));
+    EXPECT_EQ(mine->State(), tsTalk);
+
+    petrov.answers = {true};
+    petrovTalk.Action("EndTalkAction")->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return mine->State() == tsIsFinished && theirs->State() == tsIsFinished; }, 5000));
+    Update();
+    // an ended talk goes to the blotter on END
+    petrovTalk.Action("EndTalkAction")->trigger();
+    EXPECT_EQ(petrovBar.calls, QStringList({"blotter"}));
+}
+
+// The broker's two stages: ALL AGREED writes the ticket as text, the counterparty then sees ALL AGREED
+// and DECLINE, and both pre-confirmations open CONFIRM DEAL at the broker.
+TEST(DealActionsWithBroker, PreConfirmationThenDeclineOrAgreement)
+{
+    TLocalServer server;
+    ASSERT_TRUE(server.Start());
+    TDealer petrovDealer;
+    TDealer brokerDealer;
+    ASSERT_TRUE(petrovDealer.LogOn(server, "PETROV", "petrov1"));
+    ASSERT_TRUE(brokerDealer.LogOn(server, "BROKER", "broker1"));
+    auto owned = std::make_unique<TKoviChatTalk>(&petrovDealer.Manager, true);
+    owned->SetCpFirm(petrovDealer.Manager.FindFirm("KOVI"));
+    owned->Ticket()->SetDealType(dtFX);
+    owned->Ticket()->SetSellBuy(sbBuy);
+    owned->Ticket()->SetItemValue(tiCurrency, "USD");
+    TKoviChatTalk* mine = owned.get();
+    petrovDealer.Manager.MakeCall(std::move(owned), 0);
+    ASSERT_TRUE(PumpUntil([&] { return brokerDealer.Incoming != nullptr; }, 5000));
+    TKoviChatTalk* desk = brokerDealer.Incoming;
+    brokerDealer.Manager.AcceptTalk(desk);
+    // the ticket prepared before the call goes ahead of the word at pickup
+    ASSERT_TRUE(PumpUntil([&] {
+        return desk->Ticket()->DealType() == dtFX && desk->HasWord() && mine->CommandToConfirm().empty() &&
+               desk->CommandToConfirm().empty();
+    }, 5000));
+
+    TWindow petrov{petrovDealer.Manager};
+    TWindow broker{brokerDealer.Manager};
+    petrov.talk = mine;
+    broker.talk = desk;
+    TTalkCommands petrovCommands{petrov};
+    TTalkCommands brokerCommands{broker};
+    TDealActions petrovActions{petrov, petrovCommands};
+    TDealActions brokerActions{broker, brokerCommands};
+    const auto settle = [&] {
+        const bool ok = PumpUntil([&] { return mine->CommandToConfirm().empty() && desk->CommandToConfirm().empty(); }, 5000);
+        petrovActions.Update();
+        brokerActions.Update();
+        return ok;
+    };
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(brokerActions.DealConfirmGroupAction()->text(), "ALL AGREED");
+    ASSERT_TRUE(brokerActions.DealConfirmGroupAction()->isEnabled());
+
+    broker.answers = {true};
+    brokerActions.DealConfirmGroupAction()->trigger();
+    EXPECT_EQ(broker.questions, QStringList({"Confirm the deal?"}));
+    ASSERT_TRUE(PumpUntil([&] { return mine->ConfirmationStatus() == TConfirmationStatus{ctTheyPreConfirm, ctCanDecline}; }, 5000));
+    ASSERT_TRUE(settle());
+    TTalkItemType type;
+    QDateTime when;
+    EXPECT_EQ(mine->GetTalkItem(mine->GetTalkItemsCount() - 1, type, when), "I BUY 1M USD\nALL AGREED?");
+    EXPECT_EQ(petrovActions.DealConfirmGroupAction()->text(), "ALL AGREED");
+    EXPECT_EQ(petrovActions.DealTransmitGroupAction()->text(), "DECLINE");
+    EXPECT_TRUE(petrovActions.DealTransmitGroupAction()->isEnabled());
+
+    petrov.answers = {true};
+    petrovActions.DealConfirmGroupAction()->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return desk->ConfirmationStatus().Contains(ctTheyPreConfirm); }, 5000));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(mine->GetTalkItem(mine->GetTalkItemsCount() - 1, type, when), "ALL AGREED");
+    EXPECT_EQ(brokerActions.DealConfirmGroupAction()->text(), "CONFIRM DEAL");
+    EXPECT_TRUE(brokerActions.DealConfirmGroupAction()->isEnabled());
 }
 
 } // namespace
