@@ -46,22 +46,6 @@ QString CreateErrorText(const QString& aFileName, const QString& aReason)
     return QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(aFileName), aReason);
 }
 
-// The characters Windows-1251 cannot hold, each once; they would be written as "?".
-QString Unencodable(const QString& aText)
-{
-    if (ansi::ToUnicode(ansi::FromUnicode(aText)) == aText)
-        return QString();
-    QString missing;
-    for (qsizetype i = 0; i < aText.size(); ++i) {
-        const qsizetype length = aText[i].isHighSurrogate() && i + 1 < aText.size() ? 2 : 1;
-        const QString character = aText.mid(i, length);
-        i += length - 1;
-        if (ansi::ToUnicode(ansi::FromUnicode(character)) != character && !missing.contains(character))
-            missing += character;
-    }
-    return missing;
-}
-
 // The firm id comes from the server; a path separator in it must not lead out of the folder.
 QString FileNamePart(QString aText)
 {
@@ -181,7 +165,7 @@ void TKoviChatTalk::SavePrivateComm()
     // the talk has no file of its own: all such talks would share one.
     if (fServerTalkID <= 0)
         return;
-    const QString missing = Unencodable(comment);
+    const QString missing = ansi::Unencodable(comment);
     if (!missing.isEmpty())
         throw EKoviChatManagerError(
             QStringLiteral("The comment cannot be saved: the characters \"%1\" do not exist in the Windows-1251 "

@@ -80,4 +80,19 @@ QByteArray FromUnicode(const QString& text)
     return result;
 }
 
+QString Unencodable(const QString& text)
+{
+    if (ToUnicode(FromUnicode(text)) == text)
+        return QString();
+    QString missing;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        i += length - 1;
+        if (ToUnicode(FromUnicode(character)) != character && !missing.contains(character))
+            missing += character;
+    }
+    return missing;
+}
+
 } // namespace ansi

@@ -10,5 +10,7 @@ namespace ansi {
 QByteArray FromUnicode(const QString& text);
 QString ToUnicode(const char* bytes, qsizetype length);
 inline QString ToUnicode(const QByteArray& bytes) { return ToUnicode(bytes.constData(), bytes.size()); }
+// The characters of the text the code page cannot hold, each once (they would travel as '?').
+QString Unencodable(const QString& text);
 
 } // namespace ansi
