@@ -73,9 +73,11 @@ TEST_F(TTwoFirms, EachFirmListsTheTradeItCaptured)
 TServerConfig QuickOrderSystem()
 {
     TServerConfig config = TServerConfig::FromFile(QStringLiteral(KOVI_SERVER_SAMPLE_CONFIG));
+    // Each step waits long enough for the dealer to fetch the trade in between, even on a loaded
+    // machine: a step that follows the one before within milliseconds is seen only as the later one.
     config.OrderSystem.PlaceDelayMs = 10;
-    config.OrderSystem.MatchDelayMs = 400;
-    config.OrderSystem.WithdrawDelayMs = 10;
+    config.OrderSystem.MatchDelayMs = 1500;
+    config.OrderSystem.WithdrawDelayMs = 300;
     return config;
 }
 
@@ -111,7 +113,7 @@ TEST(BrokerOrders, ABrokerDealIsMatchedAndACancelledOneWithdrawn)
     EXPECT_TRUE(cancelError.isEmpty()) << cancelError.toStdString();
     EXPECT_EQ(seen[cancelled], (std::vector<TKoviTradeStatus>{trConfirmed, trOrderPlaced, trWithdrawingOrder,
                                                               trOrderWithdrawn}));
-    PumpUntil([] { return false; }, 500);
+    PumpUntil([] { return false; }, 1800); // past the time the match was due
     EXPECT_EQ(petrov.Manager.FindTrade(cancelled)->Status(), trOrderWithdrawn) << "the pending match is void";
 }
 
