@@ -156,7 +156,10 @@ void TLogonDialog::OkClicked()
         fHandlerTaken = true;
     }
     fManager->OnConStateChanged = [self, saved = fSavedHandler](TKoviChatManager* sender) {
-        if (self && self->fConnecting && self->fConnecting->isVisible())
+        // The attempt ends connected or disconnected; "connecting" is announced too and must not
+        // close the box before anything was decided.
+        const bool decided = sender->IsConnected() || sender->IsDisconnected();
+        if (decided && self && self->fConnecting && self->fConnecting->isVisible())
             self->fConnecting->done(QDialog::Accepted);
         if (saved)
             saved(sender);

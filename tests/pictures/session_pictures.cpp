@@ -3,6 +3,7 @@
 #include "picture_sink.h"
 
 #include "core/manager.h"
+#include "i18n/localize.h"
 #include "protocol/client.h"
 #include "settings/settings.h"
 #include "support/local_server.h"
@@ -72,8 +73,13 @@ void MainWindowLoggedOn(TPictureSink& sink)
         sink.Save(logon, QStringLiteral("logon"));
         logon->OkButton()->click();
     });
+    // PETROV's password expires in 90 days: the warning after the logon.
+    answers.Then([&sink](QWidget* modal) {
+        sink.Save(modal, QStringLiteral("password-expiry"));
+        TModalAnswer::Press(GetConst(QStringLiteral("PwdChangeLater")))(modal);
+    });
     form.show();
-    TModalAnswer::WaitFor([&] { return form.ChatManager()->IsConnected(); }, 10000);
+    TModalAnswer::WaitFor([&] { return form.ChatManager()->IsConnected() && answers.Pending() == 0; }, 10000);
     QTest::qWait(300);
     sink.Save(&form, QStringLiteral("main-window"));
     form.ChatManager()->Disconnect();
@@ -107,8 +113,9 @@ void RenderSessionPictures(TPictureSink& sink)
 
     sink.SaveModal(
         [&] {
-            module.SuggestUpgrade(QStringLiteral("A new version of KOVI Dealing 1.2.0.0 is available on official site "
-                                                 "https://www.kovi-dealing.example/download"));
+            module.SuggestUpgrade(FormatPlaces(GetConst(QStringLiteral("AutoUpdateBody")),
+                                               {QStringLiteral("1.2.0.0"),
+                                                QStringLiteral("https://www.kovi-dealing.example/download")}));
         },
         QStringLiteral("update-offer"));
 
