@@ -2,15 +2,14 @@
 
 #include "server/call_commands.h"
 #include "server/call_routing.h"
+#include "server/connection_listener.h"
 #include "server/server_bodies.h"
 #include "server/server_session.h"
 #include "server/trade_routing.h"
 
 #include <QDateTime>
 #include <QNetworkDatagram>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QUdpSocket>
 
 QString QuotedEventValue(const QString& value)
@@ -87,9 +86,10 @@ QString TDealingServer::OpenData(std::unique_ptr<TDealingStore> store, const QSt
 bool TDealingServer::Start(QString* error)
 {
     const QString address = fOptions.ListenAddress.toString();
-    fTcp = new QTcpServer(this);
-    if (!fTcp->listen(fOptions.ListenAddress, fOptions.TcpPort)) {
-        *error = QStringLiteral("cannot listen on TCP %1:%2: %3").arg(address).arg(fOptions.TcpPort).arg(fTcp->errorString());
+    fTcp = new TConnectionListener(fOptions.AcceptPauseMs, this);
+    QString reason;
+    if (!fTcp->Listen(fOptions.ListenAddress, fOptions.TcpPort, &reason)) {
+        *error = QStringLiteral("cannot listen on TCP %1:%2: %3").arg(address).arg(fOptions.TcpPort).arg(reason);
         delete fTcp;
         fTcp = nullptr;
         return false;
@@ -104,15 +104,17 @@ bool TDealingServer::Start(QString* error)
         fTcp = nullptr;
         return false;
     }
-    connect(fTcp, &QTcpServer::newConnection, this, &TDealingServer::OnNewConnection);
-    connect(fTcp, &QTcpServer::acceptError, this, &TDealingServer::OnAcceptError);
+    connect(fTcp, &TConnectionListener::Accepted, this, &TDealingServer::OnNewConnection);
+    connect(fTcp, &TConnectionListener::Paused, this, [this](const QString& reason) {
+        LogEvent(QStringLiteral("accept-paused reason=%1 ms=%2").arg(QuotedEventValue(reason)).arg(fOptions.AcceptPauseMs));
+    });
     connect(fUdp, &QUdpSocket::readyRead, this, &TDealingServer::OnDatagrams);
     return true;
 }
 
 quint16 TDealingServer::TcpPort() const
 {
-    return fTcp ? fTcp->serverPort() : 0;
+    return fTcp ? fTcp->Port() : 0;
 }
 
 quint16 TDealingServer::UdpPort() const
@@ -186,30 +188,28 @@ void TDealingServer::LogEvent(const QString& line)
     Q_EMIT EventLogged(line);
 }
 
-void TDealingServer::OnNewConnection()
+void TDealingServer::OnNewConnection(QTcpSocket* socket)
 {
-    while (QTcpSocket* socket = fTcp->nextPendingConnection()) {
-        // Connections that never log on must not use up what dealers need.
-        const QHostAddress address = socket->peerAddress();
-        if (PendingFrom(address) >= fOptions.MaxPendingPerAddress) {
-            LogEvent(QStringLiteral("connection-refused peer=%1:%2 reason=\"%3 connections from this address are not logged on\"")
-                         .arg(address.toString())
-                         .arg(socket->peerPort())
-                         .arg(fOptions.MaxPendingPerAddress));
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        // Talk messages are relayed one by one as they come; none may wait for Nagle's algorithm.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto* session = new TServerSession(socket, ++fLastConnectionID, *this);
-        session->setParent(this);
-        fSessions.emplace(session->ConnectionID(), session);
-        // Queued: a socket may report its end from inside a write, while the registry is being
-        // walked to push a message to every dealer.
-        connect(session, &TServerSession::Closed, this, &TDealingServer::OnSessionClosed, Qt::QueuedConnection);
-        session->LogEvent(QStringLiteral("connected"), QStringLiteral("peer=") + session->Peer());
+    // Connections that never log on must not use up what dealers need.
+    const QHostAddress address = socket->peerAddress();
+    if (PendingFrom(address) >= fOptions.MaxPendingPerAddress) {
+        LogEvent(QStringLiteral("connection-refused peer=%1:%2 reason=\"%3 connections from this address are not logged on\"")
+                     .arg(address.toString())
+                     .arg(socket->peerPort())
+                     .arg(fOptions.MaxPendingPerAddress));
+        socket->abort();
+        socket->deleteLater();
+        return;
     }
+    // Talk messages are relayed one by one as they come; none may wait for Nagle's algorithm.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    auto* session = new TServerSession(socket, ++fLastConnectionID, *this);
+    session->setParent(this);
+    fSessions.emplace(session->ConnectionID(), session);
+    // Queued: a socket may report its end from inside a write, while the registry is being
+    // walked to push a message to every dealer.
+    connect(session, &TServerSession::Closed, this, &TDealingServer::OnSessionClosed, Qt::QueuedConnection);
+    session->LogEvent(QStringLiteral("connected"), QStringLiteral("peer=") + session->Peer());
 }
 
 int TDealingServer::PendingFrom(const QHostAddress& address) const
@@ -219,17 +219,6 @@ int TDealingServer::PendingFrom(const QHostAddress& address) const
         if (!session->IsLoggedOn() && !session->IsClosing() && session->PeerAddress().isEqual(address))
             ++pending;
     return pending;
-}
-
-void TDealingServer::OnAcceptError(QAbstractSocket::SocketError)
-{
-    // Retrying at once would only fail again, as fast as the processor allows.
-    fTcp->pauseAccepting();
-    LogEvent(QStringLiteral("accept-paused reason=%1 ms=%2").arg(QuotedEventValue(fTcp->errorString())).arg(fOptions.AcceptPauseMs));
-    QTimer::singleShot(std::max(0, fOptions.AcceptPauseMs), this, [this] {
-        if (fTcp)
-            fTcp->resumeAccepting();
-    });
 }
 
 void TDealingServer::OnDatagrams()

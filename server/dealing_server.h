@@ -18,7 +18,6 @@
 
 #include "protocol/data.h"
 
-#include <QAbstractSocket>
 #include <QHostAddress>
 #include <QObject>
 
@@ -26,8 +25,9 @@
 #include <memory>
 #include <vector>
 
-class QTcpServer;
+class QTcpSocket;
 class QUdpSocket;
+class TConnectionListener;
 class TServerSession;
 
 struct TServerOptions {
@@ -110,9 +110,7 @@ Q_SIGNALS:
     void EventLogged(const QString& line);
 
 private:
-    void OnNewConnection();
-    // Accepting failed (out of file descriptors): pause instead of retrying at once.
-    void OnAcceptError(QAbstractSocket::SocketError);
+    void OnNewConnection(QTcpSocket* socket);
     int PendingFrom(const QHostAddress& address) const;
     void OnDatagrams();
     void OnSessionClosed(TServerSession* session);
@@ -130,7 +128,7 @@ private:
     TTalkRegistry fTalks;
     TTradeRegistry fTrades;
     TOrderSystem* fOrders; // child
-    QTcpServer* fTcp = nullptr;
+    TConnectionListener* fTcp = nullptr; // child
     QUdpSocket* fUdp = nullptr;
     std::map<int, TServerSession*> fSessions; // by connection number
     int fLastConnectionID = 0;

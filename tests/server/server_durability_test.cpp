@@ -1,6 +1,7 @@
 // The server program under faults: killed (SIGKILL) in the middle of captures and of a talk, out
-// of disk space. What a dealer was told is stored is there after a restart, and nothing
-// half-written is.
+// of disk space, out of file descriptors. What a dealer was told is stored is there after a
+// restart, nothing half-written is, and a server that ran out of descriptors neither spins nor
+// stays unreachable.
 
 #include "test_client.h"
 
@@ -9,8 +10,11 @@
 #include "protocol/data_bodies.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -293,4 +297,43 @@ TEST(ServerDurability, AFullDiskIsAnErrorToTheDealerAndLosesNothingAcknowledged)
     EXPECT_EQ(stored.size(), acknowledged.size());
     for (const int no : acknowledged)
         EXPECT_TRUE(stored.count(no)) << no;
+}
+TEST(ServerDurability, OutOfFileDescriptorsTheServerPausesAcceptingAndRecovers)
+{
+    TServerProgram server;
+    ASSERT_TRUE(server.Start({QStringLiteral("--in-memory"), QStringLiteral("--logon-timeout"), QStringLiteral("3000"),
+                              QStringLiteral("--max-pending-per-address"), QStringLiteral("1000")},
+                             [] {
+                                 rlimit limit{48, 48};
+                                 setrlimit(RLIMIT_NOFILE, &limit);
+                             }));
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    // More than the descriptors left, fewer than the listening queue holds.
+    for (int i = 0; i < 60; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, server.TcpPort());
+        ASSERT_TRUE(socket->waitForConnected(kWaitMs));
+        idle.push_back(std::move(socket));
+    }
+    ASSERT_TRUE(server.WaitFor(QStringLiteral("accept-paused "))) << server.Output().toStdString();
+
+    // While it cannot accept, the server waits rather than retrying as fast as it can.
+    const auto cpuTicks = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(server.Pid()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+        return fields.value(11).toLongLong() + fields.value(12).toLongLong(); // utime + stime
+    };
+    const qint64 before = cpuTicks();
+    QThread::msleep(1000);
+    const qint64 used = cpuTicks() - before;
+    EXPECT_LT(used, 30) << "clock ticks of processor time in one second (100 a second)";
+
+    // Idle connections time out, and a dealer gets in again.
+    TTestClient petrov;
+    const auto reply = petrov.LogOn(server.TcpPort(), kDeal, QStringLiteral("PETROV"), QStringLiteral("petrov1"));
+    ASSERT_NE(reply, nullptr) << server.Output().toStdString();
+    EXPECT_EQ(reply->Header.Flags, cfOk);
+    EXPECT_TRUE(server.WaitFor(QStringLiteral("logon-timeout ")));
 }
