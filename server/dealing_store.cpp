@@ -177,13 +177,14 @@ void TDealingStore::OpenFile()
                         nullptr) != SQLITE_OK)
         Fail(QStringLiteral("cannot be opened"));
     sqlite3_extended_result_codes(fDb, 1);
-    // Another program reading the file (a backup) holds it only briefly.
-    sqlite3_busy_timeout(fDb, 5000);
+    // Another server holding the file is told at once, not after a long wait.
+    sqlite3_busy_timeout(fDb, 1000);
     CheckIdentity();
     // Writes go to the write-ahead log and reach the disk at checkpoints: a killed process
-    // loses nothing committed, a power cut at most the last moments.
+    // loses nothing committed, a power cut at most the last moments. The file is this process's
+    // alone (a second server on it is refused), which spares every commit the shared locks.
     // The log is folded into the database now and then; it need not stay larger than 4 MB after.
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=4194304;");
+    Exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=4194304;");
     LoadCounters();
 }
 
@@ -252,6 +253,29 @@ void TDealingStore::LoadCounters()
     highest(ctTradeNo, "SELECT coalesce(max(no), 0) FROM trades");
     highest(ctTradeSeq, "SELECT coalesce(max(seq), 0) FROM trades");
     highest(ctOrderNo, "SELECT coalesce(max(order_no), 0) FROM trades");
+}
+
+void TDealingStore::BackupTo(const QString& fileName)
+{
+    if (QFileInfo::exists(fileName))
+        throw EDealingStoreError(QStringLiteral("%1 exists; a backup never overwrites a file").arg(fileName));
+    sqlite3* copy = nullptr;
+    const QByteArray path = QFile::encodeName(fileName);
+    int rc = sqlite3_open_v2(path.constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", fDb, "main");
+        if (backup) {
+            sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+        }
+        rc = sqlite3_errcode(copy);
+    }
+    const QString reason = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QStringLiteral("out of memory");
+    sqlite3_close(copy);
+    if (rc != SQLITE_OK) {
+        QFile::remove(fileName);
+        throw EDealingStoreError(QStringLiteral("the backup %1 cannot be written: %2").arg(fileName, reason));
+    }
 }
 
 TDealingStore::TTransaction::TTransaction(TDealingStore& store) : fStore(store), fOuter(store.fTransactionDepth == 0)

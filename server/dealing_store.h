@@ -35,6 +35,11 @@ public:
 
     const QString& FileName() const { return fFileName; }
 
+    // Copies the database as it stands into a new file with SQLite's online backup: the copy is
+    // a database of its own. The running server holds its file for itself, so this is the way to
+    // back it up. Throws EDealingStoreError when `fileName` exists or cannot be written.
+    void BackupTo(const QString& fileName);
+
     // One transaction; scopes opened inside another join it, and only the outermost commits.
     // Destroyed without Commit, it rolls back (an inner scope leaves that to the outer one).
     class TTransaction {

@@ -8,7 +8,8 @@
 
 namespace {
 
-const QString kHelp = QStringLiteral("ok commands: accmode N|A|S, adminmsg TEXT, adminmsg-firm FIRMID TEXT, status, help, quit");
+const QString kHelp =
+    QStringLiteral("ok commands: accmode N|A|S, adminmsg TEXT, adminmsg-firm FIRMID TEXT, status, backup FILE, help, quit");
 
 // The command word and the rest of the line, whose inner blanks belong to a message text.
 std::pair<QString, QString> SplitWord(const QString& text)
@@ -67,6 +68,21 @@ QString AdminMsgFirm(TDealingServer& server, const QString& arguments)
     return QStringLiteral("ok adminmsg-firm firm=%1 dealers=%2").arg(QuotedEventValue(firm->ID)).arg(dealers);
 }
 
+QString Backup(const TDealingServer& server, const QString& fileName)
+{
+    const QString command = QStringLiteral("backup");
+    if (fileName.isEmpty())
+        return Error(command, QStringLiteral("the file name is missing"));
+    if (!server.Store())
+        return Error(command, QStringLiteral("the server keeps its data in memory"));
+    try {
+        server.Store()->BackupTo(fileName);
+    } catch (const EDealingStoreError& e) {
+        return Error(command, e.Message());
+    }
+    return QStringLiteral("ok backup file=%1").arg(QuotedEventValue(fileName));
+}
+
 QStringList Status(const TDealingServer& server)
 {
     QStringList lines;
@@ -101,6 +117,8 @@ TConsoleAnswer RunConsoleCommand(TDealingServer& server, const QString& line)
         return {{AdminMsgFirm(server, rest)}};
     if (command == QLatin1String("status"))
         return {Status(server)};
+    if (command == QLatin1String("backup"))
+        return {{Backup(server, rest)}};
     if (command == QLatin1String("help"))
         return {{kHelp}};
     if (command == QLatin1String("quit"))

@@ -8,6 +8,7 @@
 #include "server/call_routing.h"
 #include "server/dealing_store.h"
 #include "server/scale_seed.h"
+#include "server/server_console.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -307,4 +308,34 @@ TEST(StorageFiles, AFileThatIsNotTheServersDatabaseIsRefusedByNameAndLeftAsItIs)
         EXPECT_EQ(ReadAll(file), before) << "the file must be left as it was";
         EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
     }
+}
+
+TEST_F(StorageTest, TheConsoleBacksUpTheRunningServersDatabaseWhichNoOtherServerMayOpen)
+{
+    TTestClient ivanov;
+    ASSERT_NO_FATAL_FAILURE(LogOn(ivanov, QStringLiteral("IVANOV")));
+    const QString ticket = FxTicket(QStringLiteral("BUY"), QStringLiteral("USD/RUB"), QStringLiteral("1000000.00"));
+    const int no = Capture(ivanov, NewCapture(QStringLiteral("BETA"), QStringLiteral("JONES"), 'E', ticket));
+    ExpectTradePush(ivanov, no);
+
+    const QString copy = fDir.filePath(QStringLiteral("copy.db"));
+    const auto console = [&](const QString& line) {
+        QStringList lines;
+        fServer->Invoke([&](TDealingServer& server) { lines = RunConsoleCommand(server, line).Lines; });
+        return lines.join(u'\n');
+    };
+    EXPECT_EQ(console(QStringLiteral("backup ") + copy), QStringLiteral("ok backup file=\"%1\"").arg(copy));
+    const QString again = console(QStringLiteral("backup ") + copy);
+    EXPECT_TRUE(again.startsWith(QStringLiteral("error backup: %1 exists").arg(copy))) << again.toStdString();
+
+    // The copy is a database of its own.
+    std::vector<QString> tickets;
+    TDealingStore::Open(copy)->ForEachTrade([&](TDealingStore::TTradeRow& row) { tickets.push_back(row.Ticket); });
+    ASSERT_EQ(tickets.size(), 1u);
+    EXPECT_EQ(tickets[0], ticket);
+
+    TLocalServer second(TradesConfig(QuickOrders()), TLocalServerOptions{.Database = fDb});
+    EXPECT_FALSE(second.Start());
+    EXPECT_TRUE(second.ErrorText().contains(fDb)) << second.ErrorText().toStdString();
+    EXPECT_TRUE(second.ErrorText().contains(QStringLiteral("locked"))) << second.ErrorText().toStdString();
 }
