@@ -107,6 +107,8 @@ QString TChatDataModule::SelectSoundFile(QWidget* parent)
 void TChatDataModule::MainFormOnShowing(TKoviChatManager* Manager)
 {
     fManager = Manager;
+    // The securities file arrives after each logon; the ticket editors look securities up here.
+    fManager->OnSecuritiesRead = [this](TKoviChatManager* sender) { LoadSecurities(sender->Securities()); };
     fLogonTimer->start();
     if (fUpdateServer.isEmpty()) {
         // No update server configured: the check ends at once without an offer.

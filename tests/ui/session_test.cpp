@@ -4,6 +4,7 @@
 
 #include "ui/actions_session.h"
 #include "ui/dialog_connect.h"
+#include "ui/securities_model.h"
 
 #include <QAction>
 #include <QLabel>
@@ -32,6 +33,8 @@ TEST_F(TClientSession, RightCredentialsConnectAndTheWindowShowsTheSession)
     EXPECT_FALSE(Form->findChild<QLabel*>(QStringLiteral("ProdSystemLabel"))->isVisible());
     EXPECT_TRUE(Form->StateLabel()->text().startsWith(QStringLiteral("Connected to 127.0.0.1")));
     EXPECT_EQ(SettingsInstance().GlobalOptions().LastUserID(), QStringLiteral("PETROV"));
+    // The server's securities file fills the data module's table for the ticket editors.
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Module->SecsDataSet()->rowCount() > 0; }));
 
     // Logging off asks once, and the caption says the connection is gone.
     Form->ActionPump()->Update();
