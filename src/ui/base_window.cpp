@@ -4,6 +4,7 @@
 #include "ui/frame_base.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
@@ -42,6 +43,24 @@ int UnScaleValue(int Value, double ScaleFactor)
 {
     const long percent = std::lround(ScaleFactor * 100);
     return percent > 0 ? int(qint64(Value) * 100 / percent) : Value;
+}
+
+void TWindowStart::EnsureLoaded()
+{
+    if (fLoaded)
+        return;
+    fLoaded = true;
+    base_window::ApplyMessageFont(fWindow);
+    fBase->Localize();
+    fBase->Colorize();
+}
+
+void TWindowStart::Watch(const QEvent* event)
+{
+    if (event->type() == QEvent::Polish)
+        EnsureLoaded();
+    else if (event->type() == QEvent::LanguageChange && fLoaded)
+        fBase->Localize();
 }
 
 namespace base_window {

@@ -34,6 +34,22 @@ void ColorizeAllWindows();
 int ScaleValue(int Value, double ScaleFactor = 1.0);
 int UnScaleValue(int Value, double ScaleFactor = 1.0);
 
+// The start both bases share: once, at the first polish (every control of the derived class
+// exists by then), the message font, the texts and the colours; the texts again whenever the
+// language changes. The base passes its events through Watch().
+class TWindowStart {
+public:
+    TWindowStart(QWidget* window, IBaseWindow* base) : fWindow(window), fBase(base) {}
+
+    void EnsureLoaded();
+    void Watch(const QEvent* event);
+
+private:
+    QWidget* fWindow;
+    IBaseWindow* fBase;
+    bool fLoaded = false;
+};
+
 // The pieces the bases share.
 namespace base_window {
 

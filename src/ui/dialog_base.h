@@ -18,15 +18,14 @@ public:
     void Colorize() override;
 
     // Font, texts and colours now instead of at the first showing (tests, pictures); once.
-    void EnsureLoaded();
+    void EnsureLoaded() { fStart.EnsureLoaded(); }
 
 protected:
     // After every translation: texts the dialog composes in code.
     virtual void Localized() {}
 
     bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    bool fLoaded = false;
+    TWindowStart fStart{this, this};
 };
