@@ -28,7 +28,7 @@ bool RunPrintDialog(QPrinter& printer, QWidget* parent)
 } // namespace
 
 TTicketPrintForm::TTicketPrintForm(QWidget* parent)
-    : QMainWindow(parent), fDealRichEdit(new QTextEdit(this)), fPrintToolBar(new QToolBar(this)),
+    : TBaseForm(parent), fDealRichEdit(new QTextEdit(this)), fPrintToolBar(new QToolBar(this)),
       fPrintAction(new QAction(QStringLiteral("Print Ticket..."), this)),
       fCloseAction(new QAction(QStringLiteral("Close"), this)), fPrintDialog(RunPrintDialog)
 {
@@ -61,7 +61,9 @@ TTicketPrintForm::TTicketPrintForm(QWidget* parent)
 
     fDealRichEdit->installEventFilter(this);
     resize(820, 640);
-    Localize();
+    // The texts at once: the form is filled and printed before it is ever shown.
+    InstallWidgetTexts();
+    EnsureLoaded();
 }
 
 QTextDocument* TTicketPrintForm::Document() const
@@ -116,7 +118,7 @@ void TTicketPrintForm::keyPressEvent(QKeyEvent* event)
         fCloseAction->trigger();
         return;
     }
-    QMainWindow::keyPressEvent(event);
+    TBaseForm::keyPressEvent(event);
 }
 
 bool TTicketPrintForm::eventFilter(QObject* watched, QEvent* event)
@@ -129,25 +131,12 @@ bool TTicketPrintForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TTicketPrintForm::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        Localize();
-    QMainWindow::changeEvent(event);
+    return TBaseForm::eventFilter(watched, event);
 }
 
 void TTicketPrintForm::closeEvent(QCloseEvent* event)
 {
-    QMainWindow::closeEvent(event);
+    TBaseForm::closeEvent(event);
     if (event->isAccepted() && fOnClosed)
         fOnClosed();
-}
-
-void TTicketPrintForm::Localize()
-{
-    InstallWidgetTexts();
-    LocalizeControls(this);
 }

@@ -3,7 +3,7 @@
 // with its print button, and printing page by page through the print dialog. Page-break lines
 // show here and are left out on paper.
 
-#include <QMainWindow>
+#include "ui/form_base.h"
 
 #include <functional>
 
@@ -13,7 +13,7 @@ class QTextDocument;
 class QTextEdit;
 class QToolBar;
 
-class TTicketPrintForm : public QMainWindow {
+class TTicketPrintForm : public TBaseForm {
     Q_OBJECT
 
 public:
@@ -41,13 +41,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void PrintActionExecute();
     void CloseActionExecute();
-    void Localize();
 
     QTextEdit* fDealRichEdit;
     QToolBar* fPrintToolBar;
