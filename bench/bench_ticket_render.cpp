@@ -2,9 +2,9 @@
 // document without formats; and printing that talk to PDF.
 #include "ratio_reporter.h"
 
-#include "core/firm.h"
+#include "support/sample_deal.h"
+
 #include "core/manager.h"
-#include "ticket/ticket.h"
 #include "ticket/ticket_print.h"
 #include "ticket/ticket_render.h"
 
@@ -31,20 +31,7 @@ struct TCorpus {
     {
         const QDateTime start(QDate(2024, 3, 15), QTime(10, 0));
         Manager.SetClock([start] { return start; });
-        Talk = std::make_unique<TKoviChatTalk>(&Manager, false);
-        Talk->SetTalkID(123);
-        Talk->SetState(tsIsFinished);
-        Talk->SetSubject(QStringLiteral("USD/RUB"));
-        Talk->SetThisParty(Manager.FindOrAddFirm("SEVB", "SEVTORG", "Severny Trade Bank"), "PETROV", "Ivan Petrov",
-                           "petrov@sevtorg.example");
-        Talk->SetCpFirm(Manager.FindOrAddFirm("VOLGA", "VOLGACB", "Volga Credit Bank"));
-        Talk->SetCpParty("SMIRNOV", "Oleg Smirnov", "smirnov@volgacb.example");
-        TKoviChatTicket& ticket = *Talk->Ticket();
-        ticket.SetDealType(dtFX);
-        ticket.SetSellBuy(sbBuy);
-        ticket.SetItemValue(tiCurrency, "USD");
-        ticket.SetItemValue(tiSum1, "1000000");
-        ticket.SetItemValue(tiRate, "92.5");
+        Talk = SampleFxDeal(Manager, 123, kVolgaDealer, QStringLiteral("USD"));
         const TTalkItemType types[] = {titInText, titOutText, titOutTicket, titInGiveWord, titOutBell};
         for (int i = 0; i < kItems; ++i)
             Talk->AddTalkItem(QStringLiteral("phrase number %1 about one million USD/RUB at 92.50").arg(i),

@@ -1,13 +1,13 @@
 // Renders the print preview with a confirmed deal's printout to PNG files for the README, in
 // English and Russian:  kovi_print_pictures <folder>
-#include "core/firm.h"
+#include "support/sample_deal.h"
+
 #include "core/manager.h"
 #include "diag/startup.h"
 #include "i18n/translate.h"
 #include "i18n/widget_texts.h"
 #include "settings/font_settings.h"
 #include "ticket/form_print_ticket.h"
-#include "ticket/ticket.h"
 #include "ticket/ticket_render.h"
 
 #include <QApplication>
@@ -21,25 +21,7 @@ namespace {
 
 std::unique_ptr<TKoviChatTalk> SampleTalk(TKoviChatManager& manager)
 {
-    auto talk = std::make_unique<TKoviChatTalk>(&manager, false);
-    talk->SetTalkID(1042);
-    talk->SetState(tsIsFinished);
-    talk->SetSubject(QStringLiteral("USD/RUB"));
-    talk->SetThisParty(manager.FindOrAddFirm("SEVB", "SEVTORG", "Severny Trade Bank"), "PETROV", "Ivan Petrov",
-                       "petrov@sevtorg.example");
-    talk->SetCpFirm(manager.FindOrAddFirm("VOLGA", "VOLGACB", "Volga Credit Bank"));
-    talk->SetCpParty("SMIRNOV", "Oleg Smirnov", "smirnov@volgacb.example");
-    TKoviChatTicket& ticket = *talk->Ticket();
-    ticket.SetDealType(dtFX);
-    ticket.SetSellBuy(sbBuy);
-    ticket.SetItemValue(tiCurrency, "USD/RUB");
-    ticket.SetItemValue(tiSum1, "1000000");
-    ticket.SetItemValue(tiSum1CC, "92500000");
-    ticket.SetItemValue(tiRate, "92.5");
-    ticket.SetItemValue(tiDate1, "2024-03-19");
-    ticket.SetItemValue(tiOurDetails, "40702810900000001234");
-    ticket.SetItemValue(tiTheirDetails, "40702810500000004321");
-    ticket.SetItemValue(tiPrivateCom, "call back on Monday");
+    auto talk = SampleFxDeal(manager, 1042, kVolgaDealer, QStringLiteral("USD/RUB"));
     const QDate day(2024, 3, 15);
     const auto at = [day](int m, int s) { return QDateTime(day, QTime(10, m, s)); };
     talk->AddTalkItem("Hello, VOLGACB here. What can we do for you?", titInText, at(15, 5));

@@ -3,6 +3,7 @@
 // status compared line by line with the expected printouts.
 #include "locale_scope.h"
 #include "print_qstring.h"
+#include "support/sample_deal.h"
 
 #include "core/firm.h"
 #include "core/manager.h"
@@ -220,25 +221,7 @@ struct TPrintouts : testing::Test {
 
     std::unique_ptr<TKoviChatTalk> ConfirmedTalk()
     {
-        auto talk = std::make_unique<TKoviChatTalk>(&Manager, false);
-        talk->SetTalkID(123);
-        talk->SetState(tsIsFinished);
-        talk->SetSubject("USD/RUB");
-        talk->SetThisParty(Manager.FindOrAddFirm("SEVB", "SEVTORG", "Severny Trade Bank"), "PETROV", "Ivan Petrov",
-                           "petrov@sevtorg.example");
-        talk->SetCpFirm(Manager.FindOrAddFirm("KOVI", "KOVI", "KOVI Currency Broker"));
-        talk->SetCpParty("BROKER", "Currency Desk", "desk@kovi.example");
-        TKoviChatTicket& ticket = *talk->Ticket();
-        ticket.SetDealType(dtFX);
-        ticket.SetSellBuy(sbBuy);
-        ticket.SetItemValue(tiCurrency, "USD");
-        ticket.SetItemValue(tiSum1, "1000000");
-        ticket.SetItemValue(tiSum1CC, "92500000");
-        ticket.SetItemValue(tiRate, "92.5");
-        ticket.SetItemValue(tiDate1, "2024-03-19");
-        ticket.SetItemValue(tiOurDetails, "40702810900000001234");
-        ticket.SetItemValue(tiTheirDetails, "40702810500000004321");
-        ticket.SetItemValue(tiPrivateCom, "call back on Monday");
+        auto talk = SampleFxDeal(Manager, 123, kBrokerDesk, QStringLiteral("USD"));
         const auto at = [](int m, int s) { return QDateTime(kToday, QTime(10, m, s)); };
         talk->AddTalkItem("Hello, KOVI here.\r\nWhat can we do for you?", titInText, at(15, 5));
         talk->AddTalkItem("1 mio USD/RUB please", titOutGiveWord, at(15, 40));
