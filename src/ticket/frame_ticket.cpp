@@ -259,6 +259,11 @@ void TTicketFrame::DealTypeComboBoxChange()
     NotifyEditing();
 }
 
+QString TTicketFrame::PrivateComment() const
+{
+    return fPrivateComMemo->toPlainText();
+}
+
 void TTicketFrame::SaveTicket(bool Force)
 {
     if (!fHolder || !fTicket)

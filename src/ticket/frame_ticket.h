@@ -39,6 +39,8 @@ public:
     bool MatchesCounterparty(TTicketItems& MismatchedItems);
 
     TKoviChatTicket* Ticket() const { return fTicket; }
+    // The private comment as the dealer typed it (not yet saved into the ticket).
+    QString PrivateComment() const;
     ITicketHolder* Holder() const { return fHolder; }
     // The frame of a deal type once it was shown; null before.
     TTicketBaseFrame* TypeFrame(TDealType DealType) const;

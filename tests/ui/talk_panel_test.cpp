@@ -1,0 +1,290 @@
+// The talk panel on two dealers negotiating through the local dealing server: each dealer has a real
+// panel (offscreen), wired to his manager's talk events as the main window wires it, and is driven
+// by keys and clicks; question and warning boxes are answered as they open.
+#include "core/two_firms_fixture.h"
+
+#include "settings/settings.h"
+#include "support/modal_answer.h"
+#include "ticket/frame_ticket.h"
+#include "ticket/ticket.h"
+#include "ui/actions_deal.h"
+#include "ui/actions_talk.h"
+#include "ui/composite_action.h"
+#include "ui/phrase_input.h"
+#include "ui/talk_panel.h"
+#include "ui/talk_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+struct TToolbar : ITalkToolbarWindow {
+    QStringList calls;
+    void Contact() override { calls << "contact"; }
+    void PassAbbrKey() override { calls << "abbr"; }
+    void MoveToBlotter(TKoviChatTalk*) override { calls << "blotter"; }
+    void ShowPrintPreview() override { calls << "preview"; }
+    bool AcceptCommandActive() override { return false; }
+    void StartAcceptCommand() override {}
+    void DisableCommandLine() override {}
+    TKoviChatTalk* FocusedTalk() override { return nullptr; }
+};
+
+// A dealer's panel, fed by his manager's talk events as the main window feeds it.
+struct TDesk {
+    TToolbar bar;
+    std::unique_ptr<TTalkPanel> panel;
+
+    void Open(TKoviChatManager& manager, TKoviChatTalk* talk)
+    {
+        panel = std::make_unique<TTalkPanel>(&manager, bar);
+        panel->resize(900, 560);
+        panel->show();
+        panel->SetTalk(talk);
+        manager.OnNewTalkItem = [this](TKoviChatManager*, TKoviChatTalk* t) {
+            if (!panel || t != panel->Talk())
+                return;
+            TTalkItemType type;
+            QDateTime when;
+            const QString text = t->GetTalkItem(t->GetTalkItemsCount() - 1, type, when);
+            panel->AppendTalkItem(text, type, when);
+            panel->ClearPhraseIfEqual(t->NotDeliveredText());
+        };
+        manager.OnTalkChanged = [this](TKoviChatManager*, TKoviChatTalk* t, TTalkNotification n) {
+            if (!panel || t != panel->Talk())
+                return;
+            if (n == tnTicketChanged)
+                panel->ReloadTicket();
+            else if (n == tnTalkRefine)
+                panel->RenderTalk();
+            panel->UpdateTicketFrameEnabled();
+        };
+    }
+    void Activate()
+    {
+        panel->activateWindow();
+        QApplication::setActiveWindow(panel.get());
+        panel->PhraseEdit()->setFocus();
+    }
+    QToolButton* Button(const char* name) const { return panel->findChild<QToolButton*>(QLatin1String(name)); }
+    QStringList Lines() const
+    {
+        QStringList lines;
+        for (QTextBlock b = panel->TalkView()->document()->begin(); b.isValid(); b = b.next())
+            lines << b.text();
+        return lines;
+    }
+    QString Phrase() const { return panel->PhraseEdit()->toPlainText(); }
+};
+
+struct TalkPanel : TTwoFirms {
+    TKoviChatTalk* mine = nullptr;   // Petrov's, he called
+    TKoviChatTalk* theirs = nullptr; // Smirnov's, he answered and holds the word
+    TDesk petrov;
+    TDesk smirnov;
+
+    void SetUp() override
+    {
+        TTwoFirms::SetUp();
+        mine = Answered();
+        ASSERT_NE(mine, nullptr);
+        theirs = Smirnov.Incoming;
+        ASSERT_TRUE(PumpUntil([&] { return theirs->HasWord() && !mine->HasWordField(); }, 5000));
+        ASSERT_TRUE(WaitSettled());
+        petrov.Open(Petrov.Manager, mine);
+        smirnov.Open(Smirnov.Manager, theirs);
+        Update();
+    }
+    void TearDown() override
+    {
+        // the panels go before the managers that own their talks
+        petrov.panel.reset();
+        smirnov.panel.reset();
+        Petrov.Manager.OnNewTalkItem = nullptr;
+        Smirnov.Manager.OnNewTalkItem = nullptr;
+        Petrov.Manager.OnTalkChanged = nullptr;
+        Smirnov.Manager.OnTalkChanged = nullptr;
+    }
+    void Update()
+    {
+        petrov.panel->UpdateActions();
+        smirnov.panel->UpdateActions();
+    }
+    bool Settled() const { return mine->CommandToConfirm().empty() && theirs->CommandToConfirm().empty(); }
+    bool WaitSettled()
+    {
+        const bool ok = PumpUntil([&] { return Settled(); }, 5000);
+        if (petrov.panel)
+            Update();
+        return ok;
+    }
+};
+
+TEST_F(TalkPanel, TheTranscriptRendersAndFollowsThePhrasesTypedAndSentWithEnter)
+{
+    const QStringList shown = petrov.Lines();
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_TRUE(shown.join('\n').contains("Transaction ID")) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown.contains("USD/RUB")) << shown.join('\n').toStdString();
+
+    // Smirnov types a phrase and sends it with Enter; it reaches Petrov's transcript, and
+    // Smirnov's box empties once it is delivered
+    smirnov.Activate();
+    QTest::keyClicks(smirnov.panel->PhraseEdit(), "good morning");
+    EXPECT_EQ(smirnov.Phrase(), "good morning");
+    QTest::keyClick(smirnov.panel->PhraseEdit(), Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return petrov.Lines().last().contains("good morning"); }, 5000))
+        << petrov.Lines().join('\n').toStdString();
+    ASSERT_TRUE(WaitSettled());
+    EXPECT_EQ(smirnov.Phrase(), "");
+    EXPECT_TRUE(smirnov.Lines().last().contains("good morning"));
+
+    // the whole text again gives the same lines
+    const QStringList before = petrov.Lines();
+    petrov.panel->RenderTalk();
+    EXPECT_EQ(petrov.Lines(), before);
+}
+
+TEST_F(TalkPanel, PhrasesTakeTheFontsOfTheTalksWordMode)
+{
+    // soft word: the phrase font of the soft-word style; incoming and outgoing told apart by colour
+    ASSERT_FALSE(mine->HardWord());
+    smirnov.Activate();
+    QTest::keyClicks(smirnov.panel->PhraseEdit(), "hello");
+    QTest::keyClick(smirnov.panel->PhraseEdit(), Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return petrov.Lines().last().contains("hello"); }, 5000));
+    ASSERT_TRUE(WaitSettled());
+    const auto lastFormat = [](const TDesk& desk) {
+        QTextBlock block = desk.panel->TalkView()->document()->lastBlock();
+        return block.begin().fragment().charFormat();
+    };
+    const TTalkFonts soft = TTalkView::FontsOf(TTalkView::StyleOf(SettingsInstance(), false), false);
+    const TTalkFonts hard = TTalkView::FontsOf(TTalkView::StyleOf(SettingsInstance(), true), false);
+    ASSERT_NE(soft.InFont.font().pixelSize(), hard.InFont.font().pixelSize());
+    EXPECT_EQ(lastFormat(petrov).font().pixelSize(), soft.InFont.font().pixelSize());
+    EXPECT_EQ(lastFormat(petrov).foreground().color(), soft.InFont.foreground().color());
+    EXPECT_EQ(lastFormat(smirnov).foreground().color(), soft.OutFont.foreground().color());
+    EXPECT_NE(soft.InFont.foreground().color(), soft.OutFont.foreground().color());
+}
+
+TEST_F(TalkPanel, TheCompositeButtonsShowTheOneCommandThatAppliesAndRunIt)
+{
+    QToolButton* petrovWord = petrov.Button("GiveWordBtn");
+    QToolButton* smirnovWord = smirnov.Button("GiveWordBtn");
+    QToolButton* petrovConfirm = petrov.Button("ConfirmButton");
+    ASSERT_TRUE(petrovWord && smirnovWord && petrovConfirm);
+    EXPECT_EQ(petrovWord->text(), "Interrupt");
+    EXPECT_EQ(smirnovWord->text(), "Transmit");
+    EXPECT_EQ(petrovConfirm->text(), "CONFIRM DEAL");
+    EXPECT_FALSE(petrovConfirm->isEnabled()); // not without the word
+
+    smirnov.Activate();
+    QTest::keyClicks(smirnov.panel->PhraseEdit(), "your turn");
+    QTest::mouseClick(smirnovWord, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return mine->HasWord(); }, 5000));
+    ASSERT_TRUE(WaitSettled());
+    EXPECT_TRUE(petrov.Lines().join('\n').contains("your turn"));
+    EXPECT_EQ(petrovWord->text(), "Transmit");
+    EXPECT_EQ(smirnovWord->text(), "Interrupt");
+    EXPECT_TRUE(petrovConfirm->isEnabled());
+}
+
+TEST_F(TalkPanel, NumpadEnterTransmitsWithThePhrase)
+{
+    smirnov.Activate();
+    QTest::keyClicks(smirnov.panel->PhraseEdit(), "over to you");
+    QTest::keyClick(smirnov.panel->PhraseEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(PumpUntil([&] { return mine->HasWord(); }, 5000));
+    ASSERT_TRUE(WaitSettled());
+    EXPECT_TRUE(petrov.Lines().join('\n').contains("over to you"));
+    EXPECT_FALSE(theirs->HasWord());
+}
+
+// Petrov holds the word, has sent his terms and confirmed; Smirnov's ticket panel shows them.
+struct TalkPanelConfirmed : TalkPanel {
+    TModalAnswer answers;
+
+    void SetUp() override
+    {
+        TalkPanel::SetUp();
+        if (HasFatalFailure())
+            return;
+        smirnov.panel->DealActions()->Transmit();
+        ASSERT_TRUE(PumpUntil([&] { return mine->HasWord(); }, 5000));
+        ASSERT_TRUE(WaitSettled());
+        TKoviChatTicket& ticket = *mine->Ticket();
+        ticket.SetDealType(dtFX);
+        ticket.SetSellBuy(sbBuy);
+        ticket.SetItemValue(tiCurrency, "USD");
+        ticket.SetItemValue(tiSum1, "1000000");
+        ticket.SetItemValue(tiRate, "92.5");
+        petrov.panel->ReloadTicket();
+        answers.Then(TModalAnswer::Press("Yes"));
+        QTest::mouseClick(petrov.Button("ConfirmButton"), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return theirs->ConfirmationStatus().Contains(ctTheyAgreed) && theirs->HasWord(); },
+                              5000));
+        ASSERT_TRUE(WaitSettled());
+        answers.Clear();
+    }
+};
+
+TEST_F(TalkPanelConfirmed, ConfirmingAfterChangingAnItemWarnsAndSendsNothing)
+{
+    QToolButton* confirm = smirnov.Button("ConfirmButton");
+    EXPECT_EQ(confirm->text(), "CONFIRM DEAL");
+    ASSERT_TRUE(confirm->isEnabled());
+    EXPECT_EQ(petrov.Button("ConfirmButton")->text(), "REVOKE");
+
+    // Smirnov's ticket differs from the terms Petrov confirmed; the frame shows it, locked
+    auto* rate = smirnov.panel->TicketFrame()->findChild<QLineEdit*>("FxRateMaskEdit");
+    ASSERT_NE(rate, nullptr);
+    EXPECT_FALSE(rate->isEnabled());
+    theirs->Ticket()->SetItemValue(tiRate, "92.6");
+    smirnov.panel->ReloadTicket();
+    EXPECT_EQ(rate->text(), "92.6");
+    answers.Then(TModalAnswer::Press("Close"));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].Title, "Unable to confirm the deal");
+    EXPECT_TRUE(answers.Seen()[0].Text.contains("RATE: 92.5 -> 92.6")) << answers.Seen()[0].Text.toStdString();
+    EXPECT_TRUE(theirs->CommandToConfirm().empty());
+    EXPECT_FALSE(theirs->ConfirmationStatus().Contains(ctWeAgreed));
+
+    // back to the agreed price: confirmed, the deal is done on both sides
+    smirnov.panel->DiscardTicketChanges();
+    smirnov.panel->ReloadTicket();
+    answers.Clear();
+    answers.Then(TModalAnswer::Press("Yes"));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return mine->State() == tsIsFinished && theirs->State() == tsIsFinished; }, 5000));
+    EXPECT_TRUE(mine->ConfirmationStatus().Contains(ctTheyAgreed));
+}
+
+TEST_F(TalkPanelConfirmed, ATalkThatEndsWhileAQuestionIsOpenIsLeftAloneAndTheBoxCloses)
+{
+    // Smirnov asks to end (the counterparty confirmed); Petrov ends the talk while the box is open,
+    // and the window moves on to no talk
+    bool during = false;
+    answers.Then([&](QWidget* box) {
+        Petrov.Manager.StopTalk(mine, true);
+        during = PumpUntil([&] { return theirs->State() == tsIsFinished; }, 5000);
+        smirnov.panel->SetTalk(nullptr);
+        TModalAnswer::Press("Yes")(box);
+    });
+    smirnov.panel->TalkActions()->Action("EndTalkAction")->trigger();
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].Text, "Conterparty has confirmed the deal. End the negotiations?");
+    EXPECT_TRUE(during);
+    EXPECT_EQ(smirnov.panel->Talk(), nullptr);
+    EXPECT_TRUE(theirs->CommandToConfirm().empty());
+    EXPECT_FALSE(smirnov.panel->PhraseEdit()->isEnabled());
+}
+
+} // namespace
