@@ -1,32 +1,46 @@
 #include "ui/form_main.h"
 
 #include "core/manager.h"
-#include "protocol/client.h"
 #include "i18n/localize.h"
 #include "i18n/translate.h"
 #include "i18n/utils.h"
+#include "protocol/client.h"
+#include "settings/alert_window.h"
+#include "settings/alerts.h"
 #include "settings/settings.h"
+#include "settings/sound_player.h"
 #include "talk/color_values.h"
 #include "talk/colorizer.h"
 #include "ui/datamodule.h"
 #include "ui/dialog_change_password.h"
 #include "ui/dialog_disconnect.h"
 #include "ui/dialog_logon.h"
+#include "ui/firms_view.h"
+#include "ui/form_main_layout.h"
+#include "ui/form_main_pages.h"
+#include "ui/form_main_texts.h"
+#include "ui/form_templates.h"
 #include "ui/kit/action_update_pump.h"
+#include "ui/talks_view.h"
+#include "ui/template_list.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace {
+
+// The incoming-call corner window stays this long.
+constexpr int kIncomingCallDisplayMs = 20000;
 
 QString Title()
 {
@@ -42,6 +56,11 @@ void SetLabelColors(QLabel* label, const QColor& background, const QColor& text)
     label->setAutoFillBackground(true);
 }
 
+QSettings UserStore()
+{
+    return QSettings(QStringLiteral("KOVI"), QStringLiteral("Dealing"));
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent)
@@ -53,13 +72,26 @@ TMainForm::TMainForm(QWidget* parent)
     setObjectName(QStringLiteral("MainForm"));
     setMinimumSize(1000, 600);
     fChatManager->setObjectName(QStringLiteral("ChatManager"));
+    fCenterDock = new QWidget(this);
+    fCenterDock->setObjectName(QStringLiteral("CenterDock"));
+    setCentralWidget(fCenterDock);
+    fPages = new TMainFormPages(fCenterDock);
     BuildMenus();
-    BuildHeader();
     fStateLabel = new QLabel(this);
     fStateLabel->setObjectName(QStringLiteral("ConnectionStateLabel"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(fStateLabel, 1);
+    BuildAlerts();
+    fEvents = new TMainFormEvents(fChatManager, this, fPages->Firms(), fPages->Talks(), fPages->Blotter(),
+                                  fPages->Trades(), fAlerts, this);
+    fSession = new TSessionLife(fChatManager, this, this);
+    BuildTalkPanel();
     ConnectManager();
+    ConnectViews();
+    // The designed layouts, before anything stored is applied.
+    fLayout = std::make_unique<TMainFormLayout>(*fPages);
+    fLayout->WriteDefaultLayouts();
+    TTemplateList::Instance().LoadFromRegistry();
     if (TChatDataModule* module = TChatDataModule::Instance()) {
         QPointer<TMainForm> self(this);
         module->OnUpgradeChosen = [self] {
@@ -67,11 +99,11 @@ TMainForm::TMainForm(QWidget* parent)
                 self->CloseForUpgrade();
         };
     }
+    qApp->installEventFilter(this);
     UpdateCaption();
     UpdateServerLabels();
-    UpdateStateLabel();
-    // The own firm's name arrives with the firm list after the logon, and the connecting state
-    // raises no manager event: the caption and the status line follow at idle time.
+    // The own firm's name arrives with the firm list after the logon: the caption and the status
+    // line follow at idle time.
     fPump->Add(this, [this] {
         UpdateCaption();
         UpdateStateLabel();
@@ -80,13 +112,17 @@ TMainForm::TMainForm(QWidget* parent)
 
 TMainForm::~TMainForm()
 {
-    // The manager goes with this window; nothing it raises may reach a half-destroyed window.
+    qApp->removeEventFilter(this);
+    // The manager goes with this window; nothing it raises may reach a half-destroyed window, and
+    // the grids pointing into its lists are emptied first.
     fChatManager->LoginDlgFunc = nullptr;
-    fChatManager->OnConStateChanged = nullptr;
-    fChatManager->OnError = nullptr;
-    fChatManager->OnStartSession = nullptr;
     fChatManager->OnLoadParams = nullptr;
     fChatManager->OnSaveParams = nullptr;
+    fChatManager->OnSecuritiesRead = nullptr;
+    fCurTalk = nullptr;
+    fEvents->ClearObjectViews();
+    delete fEvents;
+    fEvents = nullptr;
 }
 
 void TMainForm::BuildMenus()
@@ -99,65 +135,68 @@ void TMainForm::BuildMenus()
     fSessionMenu->addSeparator();
     fSessionMenu->addAction(fSessionActions->LogoutAction());
     fSessionMenu->addAction(fSessionActions->ExitAction());
-    // The talk, deal, blotter and ticket actions fill these as their views arrive.
+    // The blotter and ticket-list actions fill this as they arrive.
     fActionsMenu = menuBar()->addMenu(QStringLiteral("Actions"));
     fActionsMenu->setObjectName(QStringLiteral("miBlotter"));
     fServiceMenu = menuBar()->addMenu(QStringLiteral("Service"));
     fServiceMenu->setObjectName(QStringLiteral("miService"));
+    // The standard phrases' editor is reached from the phrase box's menu; this item stays hidden.
+    auto* phrases = new QAction(QStringLiteral("Standard phrases..."), this);
+    phrases->setObjectName(QStringLiteral("SetStdPhraseAction"));
+    phrases->setVisible(false);
+    fPump->Bind(phrases, [] { return true; }, [this] {
+        EditTemplates(this, [this](const QKeySequence& key) { return WindowShortcutOwner(this, key); });
+    });
+    fServiceMenu->addAction(phrases);
 }
 
-void TMainForm::BuildHeader()
+void TMainForm::BuildAlerts()
 {
-    fCenterDock = new QWidget(this);
-    fCenterDock->setObjectName(QStringLiteral("CenterDock"));
-    fHeader = new QWidget(fCenterDock);
-    fHeader->setObjectName(QStringLiteral("BlotterPanel"));
-    fTestSystemLabel = new QLabel(QStringLiteral(" TEST DEALING SERVER "), fHeader);
-    fTestSystemLabel->setObjectName(QStringLiteral("TestSystemLabel"));
-    fProdSystemLabel = new QLabel(QStringLiteral(" PRODUCTION DEALING SERVER "), fHeader);
-    fProdSystemLabel->setObjectName(QStringLiteral("ProdSystemLabel"));
-    for (QLabel* label : {fTestSystemLabel, fProdSystemLabel}) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-        label->hide();
+    fSoundSink = new TQtSoundSink(this);
+    fAlertWindows = new TAlertWindowManager(this);
+    fAlertWindows->setObjectName(QStringLiteral("AlertWindows"));
+    fAlertWindows->SetMainWindow(this);
+    fAlertWindows->SetIncomingCallDisplayTime(kIncomingCallDisplayMs);
+    if (TChatDataModule* module = TChatDataModule::Instance()) {
+        QPointer<TChatDataModule> images(module);
+        fAlertWindows->SetImageProvider([images](int index) {
+            return images ? images->ImageCollection().Icon(index).pixmap(32, 32) : QPixmap();
+        });
     }
-    auto* header = new QHBoxLayout(fHeader);
-    header->setContentsMargins(6, 4, 6, 4);
-    header->addStretch(1);
-    header->addWidget(fTestSystemLabel);
-    header->addWidget(fProdSystemLabel);
-    auto* layout = new QVBoxLayout(fCenterDock);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(fHeader);
-    layout->addStretch(1);
-    setCentralWidget(fCenterDock);
+    fAlerts = new TAlertManager(fChatManager, nullptr, this);
+    fAlerts->setObjectName(QStringLiteral("AlertManager"));
+    fAlerts->SetSoundSink(fSoundSink);
+    fAlerts->SetDisplay(fAlertWindows);
+    fAlertWindows->SetAlertManager(fAlerts);
+}
+
+void TMainForm::BuildTalkPanel()
+{
+    // The talk panel (transcript, phrase box, ticket panel) takes the placeholder's place here.
 }
 
 void TMainForm::ConnectManager()
 {
+    // TMainFormEvents took the manager's events; the window keeps the dialogs and the settings.
     fChatManager->LoginDlgFunc = [this](TKoviChatManager*) { return ShowLogonDialog(); };
-    fChatManager->OnConStateChanged = [this](TKoviChatManager*) { ConStateChanged(); };
-    fChatManager->OnError = [this](TKoviChatManager* manager) {
-        const QString text = manager->LastErrMsg();
-        // An outdated client hears it from the logon dialog's update offer.
-        if (fLogonDialog && text.startsWith(TLogonDialog::kOutdatedClientMark))
-            return;
-        QPointer<TMainForm> self(this);
-        QMetaObject::invokeMethod(
-            this, [self, text] { if (self) ShowErrorMsg(Title(), text); }, Qt::QueuedConnection);
-    };
-    fChatManager->OnStartSession = [this](TKoviChatManager*, int days, bool& accept) {
-        accept = days != 0;
-        if (days >= 0) {
-            QPointer<TMainForm> self(this);
-            QMetaObject::invokeMethod(
-                this, [self, days] { if (self) self->PasswordExpiryPrompt(days); }, Qt::QueuedConnection);
-        }
-    };
     fChatManager->OnLoadParams = [this](TKoviChatManager*) { return LoadParams(); };
     fChatManager->OnSaveParams = [this](TKoviChatManager*) { SaveParams(); };
+    fChatManager->OnSecuritiesRead = [](TKoviChatManager* manager) {
+        if (TChatDataModule* module = TChatDataModule::Instance())
+            module->LoadSecurities(manager->Securities());
+    };
+}
+
+void TMainForm::ConnectViews()
+{
+    TTalksView* talks = fPages->Talks();
+    connect(talks, &TTalksView::focusedTalkChanged, this, [this](const TKoviChatTalk*) { FollowFocusedTalk(); });
+    connect(talks, &TTalksView::talkButtonClicked, this,
+            [this](const TKoviChatTalk* talk, TTalkButton button) { TalkButtonClicked(talk, int(button)); });
+    // Rows that go (a new session, a row moved to the blotter) may take the current talk along.
+    TTalksModel* model = talks->TalksModel();
+    connect(model, &QAbstractItemModel::modelReset, this, &TMainForm::FollowFocusedTalk);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TMainForm::FollowFocusedTalk);
 }
 
 TLogonDialog* TMainForm::LogonDialog() const
@@ -165,10 +204,20 @@ TLogonDialog* TMainForm::LogonDialog() const
     return fLogonDialog;
 }
 
+bool TMainForm::SessionOpened() const
+{
+    return fEvents && fEvents->SessionOpened();
+}
+
+bool TMainForm::ExitPending() const
+{
+    return fSession->ExitPending();
+}
+
 TSessionState TMainForm::SessionState() const
 {
     TSessionState state;
-    state.ExitPending = fExitPending;
+    state.ExitPending = fSession->ExitPending();
     state.Disconnecting = fChatManager->IsDisconnecting();
     state.Connected = fChatManager->IsConnected();
     state.Disconnected = fChatManager->IsDisconnected();
@@ -178,6 +227,13 @@ TSessionState TMainForm::SessionState() const
 QString TMainForm::Text(const char* key, const char* english) const
 {
     return Translator().Translate(QStringLiteral("TMainForm"), QString::fromLatin1(key), QString::fromUtf8(english));
+}
+
+void TMainForm::RunQueued(std::function<void()> aWork)
+{
+    QPointer<TMainForm> self(this);
+    QMetaObject::invokeMethod(
+        this, [self, aWork = std::move(aWork)] { if (self) aWork(); }, Qt::QueuedConnection);
 }
 
 // ---- start-up
@@ -194,6 +250,7 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::FirstShow()
 {
+    ComputeDefaultLayout(true, true);
     if (!fChatManager->LoadParams()) {
         QMessageBox box(QMessageBox::Critical, Text("InitErrorTitle", "KOVI Dealing initialization error"),
                         Text("InitErrorText", "Application will be terminated now."), QMessageBox::Ok, this);
@@ -201,25 +258,23 @@ void TMainForm::FirstShow()
         QApplication::exit(1);
         return;
     }
+    ApplySettings();
     if (TChatDataModule* module = TChatDataModule::Instance())
         module->MainFormOnShowing(fChatManager);
 }
 
 bool TMainForm::LoadParams()
 {
+    fLoadingSettings = true;
     TKoviChatSettings& settings = SettingsInstance();
     settings.Positions().SetWorkArea(screen() ? screen()->availableGeometry() : QRect());
     settings.LoadFromFile(TKoviChatSettings::DefaultFileName());
     settings.Positions().MainForm().LoadPosition(this);
-    const QString language = settings.VisualOptions().Language();
-    if (!language.isEmpty() && language.compare(Translator().Language(), Qt::CaseInsensitive) != 0)
-        Translator().SetLanguage(language); // every window follows through the language change
-    TKoviChatColorizer& colorizer = ColorizerInstance();
-    TKoviChatColorScheme* scheme = colorizer.FindScheme(settings.VisualOptions().ColorScheme());
-    if (scheme && scheme != colorizer.Current()) {
-        colorizer.SetCurrent(scheme);
-        ColorizeAllWindows();
-    }
+    fLayout->ApplyPanelSizes(settings.Positions());
+    QSettings store = UserStore();
+    fLayout->LoadViewLayouts(store);
+    ShowCallsPage();
+    fLoadingSettings = false;
     // The options dialog that would ask for the server belongs to later work: without a server the
     // program cannot start.
     const TGlobalOptions& options = settings.GlobalOptions();
@@ -230,11 +285,63 @@ void TMainForm::SaveParams()
 {
     TKoviChatSettings& settings = SettingsInstance();
     settings.Positions().MainForm().SavePosition(this);
+    fLayout->CapturePanelSizes(settings.Positions());
+    QSettings store = UserStore();
+    fLayout->SaveViewLayouts(store);
+    store.sync();
     try {
         settings.SaveToFile(TKoviChatSettings::DefaultFileName());
     } catch (const std::exception& e) {
         ShowErrorMsg(Title(), QString::fromUtf8(e.what()));
     }
+}
+
+void TMainForm::SaveTemplates()
+{
+    if (!TTemplateList::Instance().SaveToRegistry())
+        ShowErrorMsg(Title(), Text("TemplatesNotSaved", "The standard phrases could not be saved."));
+}
+
+void TMainForm::ApplySettings()
+{
+    TKoviChatSettings& settings = SettingsInstance();
+    const QString language = settings.VisualOptions().Language();
+    if (!language.isEmpty() && language.compare(Translator().Language(), Qt::CaseInsensitive) != 0)
+        Translator().SetLanguage(language); // every window follows through the language change
+    TKoviChatColorizer& colorizer = ColorizerInstance();
+    TKoviChatColorScheme* scheme = colorizer.FindScheme(settings.VisualOptions().ColorScheme());
+    if (scheme && scheme != colorizer.Current()) {
+        colorizer.SetCurrent(scheme);
+        ColorizeAllWindows();
+    }
+    fAlertWindows->SetIncomingCallDisplayTime(kIncomingCallDisplayMs);
+    RenderCurrentTalk();
+}
+
+void TMainForm::ComputeDefaultLayout(bool aWidth, bool aHeight)
+{
+    fLayout->ComputeDefaultLayout(aWidth, aHeight, SettingsInstance().Positions());
+}
+
+void TMainForm::ReStoreDefInterfaceParams()
+{
+    fLoadingSettings = true;
+    SettingsInstance().Reset(false);
+    ComputeDefaultLayout(true, true);
+    fLayout->RestoreDefaultLayouts();
+    fLoadingSettings = false;
+    ApplySettings();
+    fPump->Update();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    TBaseForm::resizeEvent(event);
+    if (!fAlreadyVisible || fLoadingSettings || fClosed)
+        return;
+    // Panels keep their proportions in the dimension that changed; dragged sizes last until then.
+    const QSize old = event->oldSize();
+    ComputeDefaultLayout(old.width() != width(), old.height() != height());
 }
 
 // ---- the session
@@ -262,39 +369,22 @@ void TMainForm::Login()
 
 void TMainForm::Logout()
 {
-    if (fChatManager->IsDisconnected())
-        return;
-    if (ConfirmQuit(GetConst(QStringLiteral("DoLogout"))))
-        EndSession(false);
+    fSession->Logout();
 }
 
 void TMainForm::ShowChangePasswordDialog()
 {
-    TChangePasswordDialog dialog(this);
-    dialog.Init(fChatManager);
-    dialog.exec();
+    RunChangePasswordDialog();
 }
 
 bool TMainForm::ConfirmQuit(const QString& question)
 {
-    if (fChatManager->IsDisconnected() || fChatManager->IsDisconnecting())
-        return true;
-    const int talks = fChatManager->GetActiveTalksCnt(true);
-    const QString text = talks == 0
-        ? question
-        : FormatPlaces(GetConst(QStringLiteral("UnfinishedConversationsExist")), {QString::number(talks), question});
-    return AskYesNo(Title(), text) == QMessageBox::Yes;
+    return fSession->ConfirmQuit(question);
 }
 
 void TMainForm::EndSession(bool RefuseIncoming)
 {
-    if (fChatManager->IsDisconnected() || fChatManager->IsDisconnecting())
-        return;
-    fChatManager->StopTalks(RefuseIncoming);
-    if (fChatManager->GetActiveTalksCnt(false) == 0)
-        fChatManager->Disconnect();
-    else
-        TDisconnectDlg::DoDisconnect(fChatManager);
+    fSession->EndSession(RefuseIncoming);
 }
 
 void TMainForm::CloseForUpgrade()
@@ -310,14 +400,24 @@ void TMainForm::CloseForUpgrade()
 
 void TMainForm::PasswordExpiryPrompt(int days)
 {
-    if (days < 0)
-        return;
-    const bool expired = days == 0;
-    QMessageBox box(expired ? QMessageBox::Warning : QMessageBox::Information, Title(),
-                    expired ? GetConst(QStringLiteral("PwdExpired"))
-                            : FormatPlaces(GetPluralConst(QStringLiteral("PwdAboutToExpire"), {days}),
-                                           {QString::number(days)}),
-                    QMessageBox::NoButton, this);
+    fSession->PasswordExpiryPrompt(days);
+}
+
+bool TMainForm::AskYesNo(const QString& aText)
+{
+    return ::AskYesNo(Title(), aText) == QMessageBox::Yes;
+}
+
+void TMainForm::RunDisconnectDialog()
+{
+    TDisconnectDlg::DoDisconnect(fChatManager);
+}
+
+bool TMainForm::AskPasswordChange(int aDays, const QString& aText)
+{
+    const bool expired = aDays == 0;
+    QMessageBox box(expired ? QMessageBox::Warning : QMessageBox::Information, Title(), aText, QMessageBox::NoButton,
+                    this);
     box.setObjectName(QStringLiteral("PasswordExpiryBox"));
     QPushButton* now = box.addButton(GetConst(QStringLiteral("PwdChangeNow")), QMessageBox::AcceptRole);
     QPushButton* later = box.addButton(
@@ -325,56 +425,243 @@ void TMainForm::PasswordExpiryPrompt(int days)
     box.setDefaultButton(now);
     box.setEscapeButton(later);
     box.exec();
-    bool restart = expired;
-    if (box.clickedButton() == now) {
-        TChangePasswordDialog dialog(this);
-        dialog.Init(fChatManager);
-        if (dialog.exec() != QDialog::Accepted)
-            restart = true;
-    }
-    if (restart && !fChatManager->IsDisconnected()) {
-        fRelogonPending = true;
-        fChatManager->Disconnect();
-    }
+    return box.clickedButton() == now;
 }
 
-void TMainForm::ConStateChanged()
+bool TMainForm::RunChangePasswordDialog()
 {
-    if (fChatManager->IsDisconnected()) {
-        SettingsInstance().GlobalOptions().SetChatServerConfigurable(false);
-        if (fExitPending) {
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        } else if (fRelogonPending) {
-            fRelogonPending = false;
-            QPointer<TMainForm> self(this);
-            QMetaObject::invokeMethod(
-                this, [self] { if (self) self->fChatManager->Connect(); }, Qt::QueuedConnection);
-        }
-    } else if (fChatManager->IsConnected()) {
-        fSessionOpened = true;
-    }
-    UpdateCaption();
-    UpdateServerLabels();
-    UpdateStateLabel();
+    TChangePasswordDialog dialog(this);
+    dialog.Init(fChatManager);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TMainForm::CloseWindow()
+{
+    close();
+}
+
+void TMainForm::SessionDisconnected()
+{
+    fSession->Disconnected();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (!fExitPending || !fChatManager->IsDisconnected()) {
-        if (!fExitPending && !ConfirmQuit(GetConst(QStringLiteral("PrgDone")))) {
-            event->ignore();
-            return;
-        }
-        fExitPending = true;
-        if (!fChatManager->IsDisconnected()) {
-            // The disconnected state closes the window again, without a second question.
-            event->ignore();
-            EndSession(false);
-            return;
-        }
+    if (!fSession->CloseRequested()) {
+        event->ignore();
+        return;
     }
+    fClosed = true;
     SaveParams();
+    SaveTemplates();
+    fAlertWindows->CloseAlerts(std::nullopt);
     event->accept();
+}
+
+// ---- the manager's events, as the window shows them
+
+bool TMainForm::IsActiveForm() const
+{
+    return isActiveWindow();
+}
+
+void TMainForm::PostProposeTrade()
+{
+    RunQueued([this] { ProposeTrade(fCurTalk); });
+}
+
+void TMainForm::PostPasswordExpiry(int aDays)
+{
+    RunQueued([this, aDays] { PasswordExpiryPrompt(aDays); });
+}
+
+void TMainForm::PostInfo(const QString& aText)
+{
+    RunQueued([aText] { ShowInfoMsg(Title(), aText); });
+}
+
+void TMainForm::PostError(const QString& aText)
+{
+    // An outdated client hears it from the logon dialog's update offer.
+    if (fLogonDialog && aText.startsWith(TLogonDialog::kOutdatedClientMark))
+        return;
+    RunQueued([aText] { ShowErrorMsg(Title(), aText); });
+}
+
+void TMainForm::SetBusyCursor(bool aBusy)
+{
+    if (aBusy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::ProposeTrade(TKoviChatTalk* aTalk)
+{
+    // The edit-ticket dialog this opens belongs to the ticket-list actions; until they come the
+    // flag is only cleared, so the offer is not repeated at every activation.
+    if (!aTalk || aTalk != fCurTalk || !IsActiveForm() || !fChatManager->IsConnected())
+        return;
+    if (aTalk->State() == tsIsFinished && aTalk->ProposeTrade())
+        aTalk->SetProposeTrade(false);
+}
+
+// ---- the current talk
+
+TKoviChatTalk* TMainForm::FocusedTalk()
+{
+    return fEvents->ResolveTalk(fPages->Talks()->FocusedTalk());
+}
+
+void TMainForm::FollowFocusedTalk()
+{
+    SetCurrentTalk(FocusedTalk());
+}
+
+void TMainForm::SetCurrentTalk(TKoviChatTalk* aTalk)
+{
+    if (aTalk == fCurTalk)
+        return;
+    fCurTalk = aTalk;
+    if (aTalk && IsActiveForm() && aTalk->NewEventFlag()) {
+        aTalk->SetNewEventFlag(false);
+        TTalksModel* model = fPages->Talks()->TalksModel();
+        model->SetNewEvent(model->RowOf(aTalk), false);
+    }
+    RenderCurrentTalk();
+    ProposeTrade(aTalk);
+}
+
+void TMainForm::RenderCurrentTalk() {}
+
+void TMainForm::AppendTalkItem(const QString& aText, TTalkItemType aType, const QDateTime& aTime)
+{
+    Q_UNUSED(aText);
+    Q_UNUSED(aType);
+    Q_UNUSED(aTime);
+}
+
+void TMainForm::ReloadTicket() {}
+
+void TMainForm::UpdateTicketFrameEnabled() {}
+
+void TMainForm::FocusPhrase() {}
+
+void TMainForm::ClearPhraseIfEqual(const QString& aText)
+{
+    Q_UNUSED(aText);
+}
+
+void TMainForm::TalkButtonClicked(const TKoviChatTalk* aTalk, int aButton)
+{
+    TKoviChatTalk* talk = fEvents->ResolveTalk(aTalk);
+    if (!talk)
+        return;
+    fPages->Talks()->FocusSourceRow(fPages->Talks()->TalksModel()->RowOf(talk));
+    switch (TTalkButton(aButton)) {
+    case tbtAnswer: RunAction(QStringLiteral("AcceptCallAction")); break;
+    case tbtHangUp: RunAction(QStringLiteral("StopTalkAction")); break;
+    case tbtMoveToBlotter: MoveToBlotter(talk); break;
+    }
+}
+
+// ---- the talk toolbar's window side
+
+void TMainForm::Contact() {}
+
+void TMainForm::PassAbbrKey() {}
+
+void TMainForm::MoveToBlotter(TKoviChatTalk* aTalk)
+{
+    TTalksView* view = fPages->Talks();
+    TTalksModel* model = view->TalksModel();
+    const int row = model->RowOf(aTalk);
+    if (row < 0)
+        return;
+    model->RemoveRow(row);
+    // Another row takes the focus, and with it becomes the current talk.
+    if (view->FocusedSourceRow() < 0 && model->rowCount() > 0)
+        view->FocusSourceRow(qMin(row, model->rowCount() - 1));
+    FollowFocusedTalk();
+}
+
+void TMainForm::ShowPrintPreview() {}
+
+// ---- the dealing keyboard
+
+void TMainForm::RunAction(const QString& aActionName)
+{
+    QAction* action = findChild<QAction*>(aActionName);
+    if (!action)
+        return;
+    fPump->Update();
+    if (action->isEnabled())
+        action->trigger();
+}
+
+void TMainForm::MoveTalkFocus(int aDelta)
+{
+    TTalksView* view = fPages->Talks();
+    const int rows = view->Proxy()->rowCount();
+    if (rows == 0)
+        return;
+    const QModelIndex current = view->View()->currentIndex();
+    const int row = current.isValid() ? qBound(0, current.row() + aDelta, rows - 1) : 0;
+    view->View()->setCurrentIndex(view->Proxy()->index(row, current.isValid() ? current.column() : 0));
+    FocusPhrase();
+}
+
+void TMainForm::ShowCallsPage()
+{
+    fPages->ShowCallsPage();
+}
+
+void TMainForm::ShowTicketsPage()
+{
+    fPages->ShowTicketsPage();
+}
+
+void TMainForm::MoveFocus(bool aNext)
+{
+    focusNextPrevChild(aNext);
+}
+
+bool TMainForm::HoldsWord()
+{
+    return fCurTalk && fCurTalk->State() == tsTalk && fCurTalk->HasWord();
+}
+
+void TMainForm::InsertPhraseText(const QString& aText)
+{
+    Q_UNUSED(aText);
+}
+
+void TMainForm::BringToFront()
+{
+    fAlerts->BringAppToFront();
+}
+
+void TMainForm::HandleFxtKeyabordKeyDown(quint16 Key)
+{
+    ExecuteDealingKey(Key, *this);
+}
+
+bool TMainForm::HandleNumpadEnter()
+{
+    RunAction(QStringLiteral("TransmitAction"));
+    return true;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this && watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The keypad's Enter, wherever the focus is in this window: TRANSMIT.
+        if (key->key() == Qt::Key_Enter && (key->modifiers() & Qt::KeypadModifier) &&
+            static_cast<QWidget*>(watched)->window() == this)
+            return HandleNumpadEnter();
+    }
+    return TBaseForm::eventFilter(watched, event);
 }
 
 // ---- what the window shows
@@ -382,7 +669,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::UpdateCaption()
 {
     const QString title = Title();
-    if (!fSessionOpened) {
+    if (!SessionOpened()) {
         setWindowTitle(title);
         return;
     }
@@ -400,14 +687,18 @@ void TMainForm::UpdateCaption()
 
 void TMainForm::UpdateServerLabels()
 {
-    const bool shown = fChatManager->IsConnected() || fSessionOpened;
+    QLabel* testLabel = fPages->TestSystemLabel();
+    QLabel* prodLabel = fPages->ProdSystemLabel();
+    const bool shown = fChatManager->IsConnected() || SessionOpened();
     const bool test = fChatManager->TestSystem();
-    fTestSystemLabel->setVisible(shown && test);
-    fProdSystemLabel->setVisible(shown && !test);
+    testLabel->setVisible(shown && test);
+    prodLabel->setVisible(shown && !test);
     const bool connected = fChatManager->IsConnected();
     const QColor background = ColorOf(QStringLiteral("PageHeaderBackground"));
-    SetLabelColors(fTestSystemLabel, background, connected ? QColor(0x00, 0xFF, 0x00) : QColor(0x00, 0x80, 0x00));
-    SetLabelColors(fProdSystemLabel, background, connected ? QColor(0xFF, 0xFF, 0x00) : QColor(0x80, 0x80, 0x00));
+    SetLabelColors(testLabel, background, connected ? QColor(0x00, 0xFF, 0x00) : QColor(0x00, 0x80, 0x00));
+    SetLabelColors(prodLabel, background, connected ? QColor(0xFF, 0xFF, 0x00) : QColor(0x80, 0x80, 0x00));
+    // The status line names the state too, and changes with every state.
+    UpdateStateLabel();
 }
 
 void TMainForm::UpdateStateLabel()
@@ -426,19 +717,15 @@ void TMainForm::UpdateStateLabel()
 
 void TMainForm::Localized()
 {
+    LocalizeMainFormTexts(*fPages);
     UpdateCaption();
     UpdateServerLabels();
-    UpdateStateLabel();
 }
 
 void TMainForm::Colorize()
 {
     TBaseForm::Colorize();
-    QPalette palette = fHeader->palette();
-    palette.setColor(QPalette::Window, ColorOf(QStringLiteral("PageHeaderBackground")));
-    palette.setColor(QPalette::WindowText, ColorOf(QStringLiteral("PageHeaderText")));
-    fHeader->setPalette(palette);
-    fHeader->setAutoFillBackground(true);
+    fPages->ColorizeTabs();
     menuBar()->setPalette([this] {
         QPalette p = menuBar()->palette();
         p.setColor(QPalette::Window, ColorOf(QStringLiteral("MenuBackground")));

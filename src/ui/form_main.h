@@ -1,16 +1,20 @@
 #pragma once
-// The dealer's working window. It owns the manager and composes: the menus (Session, Actions,
-// Service), the header with the TEST/PROD server labels, the views of later work inside
-// CenterDock(), and the status line with the connection state. It drives the session: the logon
-// after the first showing (through the data module), logging off and quitting with the talks
-// still running, the password-expiry prompt. Groups of actions are classes of their own
-// (TSessionActions); views are widgets of their own with their own models.
+// The dealer's working window, a shell that composes: the menus (Session, Actions, Service), the
+// calls and tickets pages, the contacts and negotiations with their toolbars, the talk panel
+// (transcript, phrase box, ticket panel), and the status line. The parts are classes of their own:
+// the centre's widgets (TMainFormPages), the layout kept between sessions (TMainFormLayout), the
+// manager's events on the grids (TMainFormEvents), the session's life (TSessionLife), the alerts.
+// The window gives each part what only it has through small interfaces.
 //
-// Everything here runs on the main thread. Prompts and re-logons asked for inside a manager event
-// are queued, so no modal loop runs inside network processing.
+// Everything here runs on the main thread. Prompts, closes and re-logons asked for inside a
+// manager event or a modal dialog are queued, so no modal loop runs inside network processing.
 
 #include "ui/actions_session.h"
+#include "ui/actions_talk.h"
+#include "ui/dealing_keys.h"
 #include "ui/form_base.h"
+#include "ui/form_main_events.h"
+#include "ui/form_main_session.h"
 
 #include <QPointer>
 
@@ -19,10 +23,19 @@
 class QLabel;
 class QMenu;
 class TActionUpdatePump;
+class TAlertManager;
+class TAlertWindowManager;
 class TKoviChatManager;
 class TLogonDialog;
+class TMainFormLayout;
+class TMainFormPages;
+class TQtSoundSink;
 
-class TMainForm : public TBaseForm {
+class TMainForm : public TBaseForm,
+                  public IMainWindowHost,
+                  public ISessionDialogs,
+                  public ITalkToolbarWindow,
+                  public IDealingKeyTarget {
     Q_OBJECT
 
 public:
@@ -32,7 +45,12 @@ public:
     TKoviChatManager* ChatManager() const { return fChatManager; }
     TActionUpdatePump* ActionPump() const { return fPump; }
     TSessionActions* SessionActions() const { return fSessionActions; }
-    // Where the views go: below the header, above the status line.
+    TMainFormPages* Pages() const { return fPages; }
+    TMainFormLayout* Layout() const { return fLayout.get(); }
+    TMainFormEvents* Events() const { return fEvents; }
+    TAlertManager* Alerts() const { return fAlerts; }
+    TAlertWindowManager* AlertWindows() const { return fAlertWindows; }
+    // Where the views are: below the menu bar, above the status line.
     QWidget* CenterDock() const { return fCenterDock; }
     QMenu* SessionMenu() const { return fSessionMenu; }
     QMenu* ActionsMenu() const { return fActionsMenu; }
@@ -40,8 +58,8 @@ public:
     QLabel* StateLabel() const { return fStateLabel; }
 
     TSessionState SessionState() const;
-    bool SessionOpened() const { return fSessionOpened; }
-    bool ExitPending() const { return fExitPending; }
+    bool SessionOpened() const;
+    bool ExitPending() const;
     // The logon dialog while it is open.
     TLogonDialog* LogonDialog() const;
 
@@ -59,25 +77,89 @@ public:
     // Days until the password expires: 0 expired, above 0 a warning, below 0 nothing.
     void PasswordExpiryPrompt(int days);
 
-    void UpdateCaption();
-    void UpdateServerLabels();
+    // ---- the current talk: the talks view's focused row
+    TKoviChatTalk* CurrentTalk() const override { return fCurTalk; }
+    void SetCurrentTalk(TKoviChatTalk* aTalk);
+    void ProposeTrade(TKoviChatTalk* aTalk);
+
+    // ---- settings and layout
+    void ApplySettings();
+    void ComputeDefaultLayout(bool aWidth, bool aHeight);
+    // The factory layout: the settings' defaults, the panels' designed sizes, the def_ files.
+    void ReStoreDefInterfaceParams();
+
+    // ---- IMainWindowHost
+    void UpdateCaption() override;
+    void UpdateServerLabels() override;
+    bool IsActiveForm() const override;
+    void RenderCurrentTalk() override;
+    void AppendTalkItem(const QString& aText, TTalkItemType aType, const QDateTime& aTime) override;
+    void ReloadTicket() override;
+    void UpdateTicketFrameEnabled() override;
+    void FocusPhrase() override;
+    void ClearPhraseIfEqual(const QString& aText) override;
+    void PostProposeTrade() override;
+    void PostPasswordExpiry(int aDays) override;
+    void PostInfo(const QString& aText) override;
+    void PostError(const QString& aText) override;
+    void SessionDisconnected() override;
+    void SignInChat() override {}
+    void SetBusyCursor(bool aBusy) override;
     void UpdateStateLabel();
+
+    // ---- ITalkToolbarWindow
+    void Contact() override;
+    void PassAbbrKey() override;
+    void MoveToBlotter(TKoviChatTalk* aTalk) override;
+    void ShowPrintPreview() override;
+    bool AcceptCommandActive() override { return false; }
+    void StartAcceptCommand() override {}
+    void DisableCommandLine() override {}
+    TKoviChatTalk* FocusedTalk() override;
+
+    // ---- IDealingKeyTarget
+    void RunAction(const QString& aActionName) override;
+    void MoveTalkFocus(int aDelta) override;
+    void ShowCallsPage() override;
+    void ShowTicketsPage() override;
+    void MoveFocus(bool aNext) override;
+    bool HoldsWord() override;
+    void InsertPhraseText(const QString& aText) override;
+    void BringToFront() override;
+    void HandleFxtKeyabordKeyDown(quint16 Key) override;
 
 protected:
     void Localized() override;
     void Colorize() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // ---- ISessionDialogs
+    bool AskYesNo(const QString& aText) override;
+    void RunDisconnectDialog() override;
+    bool AskPasswordChange(int aDays, const QString& aText) override;
+    bool RunChangePasswordDialog() override;
+    void CloseWindow() override;
 
 private:
     void BuildMenus();
-    void BuildHeader();
+    void BuildAlerts();
+    void BuildTalkPanel();
     void ConnectManager();
+    void ConnectViews();
     bool ShowLogonDialog();
-    void ConStateChanged();
     void FirstShow();
     bool LoadParams();
     void SaveParams();
+    void SaveTemplates();
+    // The talks view's rows changed: the current talk follows the focused row.
+    void FollowFocusedTalk();
+    void TalkButtonClicked(const TKoviChatTalk* aTalk, int aButton);
+    // Numpad Enter while this window is active.
+    bool HandleNumpadEnter();
+    void RunQueued(std::function<void()> aWork);
     QString Text(const char* key, const char* english) const;
 
     TKoviChatManager* fChatManager; // owned (Qt child)
@@ -87,14 +169,18 @@ private:
     QMenu* fActionsMenu = nullptr;
     QMenu* fServiceMenu = nullptr;
     QWidget* fCenterDock = nullptr;
-    QWidget* fHeader = nullptr;
-    QLabel* fTestSystemLabel = nullptr;
-    QLabel* fProdSystemLabel = nullptr;
+    TMainFormPages* fPages = nullptr;
+    std::unique_ptr<TMainFormLayout> fLayout;
     QLabel* fStateLabel = nullptr;
+    TQtSoundSink* fSoundSink = nullptr;
+    TAlertWindowManager* fAlertWindows = nullptr;
+    TAlertManager* fAlerts = nullptr;
+    TMainFormEvents* fEvents = nullptr;
+    TSessionLife* fSession = nullptr;
+    TKoviChatTalk* fCurTalk = nullptr;
     QPointer<TLogonDialog> fLogonDialog;
-    bool fSessionOpened = false;
-    bool fRelogonPending = false;
-    bool fExitPending = false;
     bool fAlreadyVisible = false;
+    bool fLoadingSettings = false;
     bool fCloseAfterLogon = false;
+    bool fClosed = false;
 };

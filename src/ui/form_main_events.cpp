@@ -75,6 +75,30 @@ TMainFormEvents::TMainFormEvents(TKoviChatManager* aManager, IMainWindowHost* aH
     Connect();
 }
 
+TMainFormEvents::~TMainFormEvents()
+{
+    if (TKoviChatManager* m = fManager) {
+        m->OnConStateChanged = nullptr;
+        m->OnStartSession = nullptr;
+        m->OnError = nullptr;
+        m->OnConfigRead = nullptr;
+        m->OnStartItemsUpdate = nullptr;
+        m->OnEndItemsUpdate = nullptr;
+        m->OnSetFirmInfo = nullptr;
+        m->OnSetFirmOnline = nullptr;
+        m->OnIncomingCall = nullptr;
+        m->OnOutgoingCall = nullptr;
+        m->OnAcceptCall = nullptr;
+        m->OnRejectCall = nullptr;
+        m->OnCancelCall = nullptr;
+        m->OnCallEnd = nullptr;
+        m->OnTalkChanged = nullptr;
+        m->OnNewTalkItem = nullptr;
+        m->OnUpdateBlotterItem = nullptr;
+        m->OnTradeChanged = nullptr;
+    }
+}
+
 quint32 TMainFormEvents::Tick() const
 {
     if (fTick)

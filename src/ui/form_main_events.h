@@ -53,6 +53,9 @@ public:
 
     TMainFormEvents(TKoviChatManager* aManager, IMainWindowHost* aHost, TFirmsView* aFirms, TTalksView* aTalks,
                     TBlotterView* aBlotter, TTradesView* aTrades, TAlertManager* aAlerts, QObject* parent = nullptr);
+    // The manager may outlive this object by a little (it goes with the window): its events are
+    // taken back here.
+    ~TMainFormEvents() override;
 
     void SetTick(TTick aTick) { fTick = std::move(aTick); }
     bool SessionOpened() const { return fSessionOpened; }
