@@ -694,7 +694,8 @@ void TMainForm::UpdateServerLabels()
     testLabel->setVisible(shown && test);
     prodLabel->setVisible(shown && !test);
     const bool connected = fChatManager->IsConnected();
-    const QColor background = ColorOf(QStringLiteral("PageHeaderBackground"));
+    // On the header row's own colour: the label's lime and yellow are read against the dark menu colour.
+    const QColor background = ColorOf(QStringLiteral("MenuBackground"));
     SetLabelColors(testLabel, background, connected ? QColor(0x00, 0xFF, 0x00) : QColor(0x00, 0x80, 0x00));
     SetLabelColors(prodLabel, background, connected ? QColor(0xFF, 0xFF, 0x00) : QColor(0x80, 0x80, 0x00));
     // The status line names the state too, and changes with every state.

@@ -17,8 +17,9 @@ TTalksView::TTalksView(QWidget* parent)
     // The columns share the grid's width; the last phrase takes what is left.
     view->horizontalHeader()->setSectionResizeMode(tvLastPhrase, QHeaderView::Stretch);
     view->horizontalHeader()->resizeSection(tvBtns, 62);
-    view->horizontalHeader()->resizeSection(tvFirm, 90);
-    view->horizontalHeader()->resizeSection(tvWord, 80);
+    view->horizontalHeader()->resizeSection(tvFirm, 80);
+    view->horizontalHeader()->resizeSection(tvSubject, 90);
+    view->horizontalHeader()->resizeSection(tvWord, 60);
     connect(fDelegate, &TTalkButtonsDelegate::buttonClicked, this, [this](const QModelIndex& index, TTalkButton button) {
         if (const TKoviChatTalk* talk = fModel->TalkAt(Proxy()->mapToSource(index).row()))
             Q_EMIT talkButtonClicked(talk, button);

@@ -37,3 +37,4 @@ private:
 
 // The scenes.
 void RenderSessionPictures(TPictureSink& sink);
+void RenderMainFormPictures(TPictureSink& sink);

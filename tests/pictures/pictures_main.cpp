@@ -30,6 +30,7 @@ int main(int argc, char** argv)
         Translator().SetLanguage(language);
         TPictureSink sink(folder, language);
         RenderSessionPictures(sink);
+        RenderMainFormPictures(sink);
         for (const QString& file : sink.Written())
             std::printf("%s\n", qPrintable(file));
         for (const QString& file : sink.Failed())
