@@ -181,10 +181,6 @@ void TMainForm::ConnectManager()
     fChatManager->LoginDlgFunc = [this](TKoviChatManager*) { return ShowLogonDialog(); };
     fChatManager->OnLoadParams = [this](TKoviChatManager*) { return LoadParams(); };
     fChatManager->OnSaveParams = [this](TKoviChatManager*) { SaveParams(); };
-    fChatManager->OnSecuritiesRead = [](TKoviChatManager* manager) {
-        if (TChatDataModule* module = TChatDataModule::Instance())
-            module->LoadSecurities(manager->Securities());
-    };
 }
 
 void TMainForm::ConnectViews()
