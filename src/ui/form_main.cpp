@@ -21,6 +21,8 @@
 #include "ui/form_main_texts.h"
 #include "ui/form_templates.h"
 #include "ui/kit/action_update_pump.h"
+#include "ui/phrase_input.h"
+#include "ui/talk_panel.h"
 #include "ui/talks_view.h"
 #include "ui/template_list.h"
 
@@ -35,12 +37,15 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
 // The incoming-call corner window stays this long.
 constexpr int kIncomingCallDisplayMs = 20000;
+// The talk panel's own splitters (the transcript over the phrase box).
+const QString kTalkPanelLayout = QStringLiteral("Interface/TalkPanel/Layout");
 
 QString Title()
 {
@@ -99,7 +104,6 @@ TMainForm::TMainForm(QWidget* parent)
                 self->CloseForUpgrade();
         };
     }
-    qApp->installEventFilter(this);
     UpdateCaption();
     UpdateServerLabels();
     // The own firm's name arrives with the firm list after the logon: the caption and the status
@@ -112,7 +116,6 @@ TMainForm::TMainForm(QWidget* parent)
 
 TMainForm::~TMainForm()
 {
-    qApp->removeEventFilter(this);
     // The manager goes with this window; nothing it raises may reach a half-destroyed window, and
     // the grids pointing into its lists are emptied first.
     fChatManager->LoginDlgFunc = nullptr;
@@ -120,6 +123,7 @@ TMainForm::~TMainForm()
     fChatManager->OnSaveParams = nullptr;
     fChatManager->OnSecuritiesRead = nullptr;
     fCurTalk = nullptr;
+    fTalkPanel->SetTalk(nullptr);
     fEvents->ClearObjectViews();
     delete fEvents;
     fEvents = nullptr;
@@ -172,7 +176,18 @@ void TMainForm::BuildAlerts()
 
 void TMainForm::BuildTalkPanel()
 {
-    // The talk panel (transcript, phrase box, ticket panel) takes the placeholder's place here.
+    fTalkPanel = new TTalkPanel(fChatManager, *this, fCenterDock);
+    fPages->SetTalkPanel(fTalkPanel);
+    // A standard phrase never takes a key that one of the window's own actions holds.
+    fTalkPanel->SetShortcutOwner([this](const QKeySequence& key) { return !WindowShortcutOwner(this, key).isEmpty(); });
+    fPump->Add(fTalkPanel, [this] { fTalkPanel->UpdateActions(); });
+    QToolBar* toolbar = fPages->TalkToolbar();
+    TTalkActions* actions = fTalkPanel->TalkActions();
+    for (const char* name : {"ContactAction", "InterruptAction", "TransmitAction", "ConfirmAction", "AbbrAction",
+                             "EndTalkAction", "PrintTalkAction", "BellAction"}) {
+        if (QAction* action = actions->Action(QString::fromLatin1(name)))
+            toolbar->addAction(action);
+    }
 }
 
 void TMainForm::ConnectManager()
@@ -266,8 +281,9 @@ bool TMainForm::LoadParams()
     settings.Positions().SetWorkArea(screen() ? screen()->availableGeometry() : QRect());
     settings.LoadFromFile(TKoviChatSettings::DefaultFileName());
     settings.Positions().MainForm().LoadPosition(this);
-    fLayout->ApplyPanelSizes(settings.Positions());
     QSettings store = UserStore();
+    fTalkPanel->RestoreLayout(store.value(kTalkPanelLayout).toByteArray());
+    fLayout->ApplyPanelSizes(settings.Positions());
     fLayout->LoadViewLayouts(store);
     ShowCallsPage();
     fLoadingSettings = false;
@@ -284,6 +300,7 @@ void TMainForm::SaveParams()
     fLayout->CapturePanelSizes(settings.Positions());
     QSettings store = UserStore();
     fLayout->SaveViewLayouts(store);
+    store.setValue(kTalkPanelLayout, fTalkPanel->SaveLayout());
     store.sync();
     try {
         settings.SaveToFile(TKoviChatSettings::DefaultFileName());
@@ -448,6 +465,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     fClosed = true;
+    if (fCurTalk)
+        fTalkPanel->SavePrivateComment();
     SaveParams();
     SaveTemplates();
     fAlertWindows->CloseAlerts(std::nullopt);
@@ -519,33 +538,45 @@ void TMainForm::SetCurrentTalk(TKoviChatTalk* aTalk)
     if (aTalk == fCurTalk)
         return;
     fCurTalk = aTalk;
-    if (aTalk && IsActiveForm() && aTalk->NewEventFlag()) {
+    // The panel keeps the phrase typed for the talk left, renders the new one and hands its
+    // ticket to the ticket frame.
+    fTalkPanel->SetTalk(aTalk);
+    if (aTalk && IsActiveForm()) {
         aTalk->SetNewEventFlag(false);
         TTalksModel* model = fPages->Talks()->TalksModel();
         model->SetNewEvent(model->RowOf(aTalk), false);
     }
-    RenderCurrentTalk();
     ProposeTrade(aTalk);
 }
 
-void TMainForm::RenderCurrentTalk() {}
+void TMainForm::RenderCurrentTalk()
+{
+    fTalkPanel->RenderTalk();
+}
 
 void TMainForm::AppendTalkItem(const QString& aText, TTalkItemType aType, const QDateTime& aTime)
 {
-    Q_UNUSED(aText);
-    Q_UNUSED(aType);
-    Q_UNUSED(aTime);
+    fTalkPanel->AppendTalkItem(aText, aType, aTime);
 }
 
-void TMainForm::ReloadTicket() {}
+void TMainForm::ReloadTicket()
+{
+    fTalkPanel->ReloadTicket();
+}
 
-void TMainForm::UpdateTicketFrameEnabled() {}
+void TMainForm::UpdateTicketFrameEnabled()
+{
+    fTalkPanel->UpdateTicketFrameEnabled();
+}
 
-void TMainForm::FocusPhrase() {}
+void TMainForm::FocusPhrase()
+{
+    fTalkPanel->FocusPhrase();
+}
 
 void TMainForm::ClearPhraseIfEqual(const QString& aText)
 {
-    Q_UNUSED(aText);
+    fTalkPanel->ClearPhraseIfEqual(aText);
 }
 
 void TMainForm::TalkButtonClicked(const TKoviChatTalk* aTalk, int aButton)
@@ -565,7 +596,12 @@ void TMainForm::TalkButtonClicked(const TKoviChatTalk* aTalk, int aButton)
 
 void TMainForm::Contact() {}
 
-void TMainForm::PassAbbrKey() {}
+void TMainForm::PassAbbrKey()
+{
+    // F12 reaches the talk controller the way the dealer's key would.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+    QApplication::sendEvent(fTalkPanel->PhraseEdit(), &press);
+}
 
 void TMainForm::MoveToBlotter(TKoviChatTalk* aTalk)
 {
@@ -574,6 +610,8 @@ void TMainForm::MoveToBlotter(TKoviChatTalk* aTalk)
     const int row = model->RowOf(aTalk);
     if (row < 0)
         return;
+    if (aTalk == fCurTalk)
+        fTalkPanel->SavePrivateComment();
     model->RemoveRow(row);
     // Another row takes the focus, and with it becomes the current talk.
     if (view->FocusedSourceRow() < 0 && model->rowCount() > 0)
@@ -629,7 +667,7 @@ bool TMainForm::HoldsWord()
 
 void TMainForm::InsertPhraseText(const QString& aText)
 {
-    Q_UNUSED(aText);
+    fTalkPanel->InsertPhraseText(aText);
 }
 
 void TMainForm::BringToFront()
@@ -642,22 +680,16 @@ void TMainForm::HandleFxtKeyabordKeyDown(quint16 Key)
     ExecuteDealingKey(Key, *this);
 }
 
-bool TMainForm::HandleNumpadEnter()
+void TMainForm::changeEvent(QEvent* event)
 {
-    RunAction(QStringLiteral("TransmitAction"));
-    return true;
-}
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this && watched->isWidgetType()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // The keypad's Enter, wherever the focus is in this window: TRANSMIT.
-        if (key->key() == Qt::Key_Enter && (key->modifiers() & Qt::KeypadModifier) &&
-            static_cast<QWidget*>(watched)->window() == this)
-            return HandleNumpadEnter();
+    TBaseForm::changeEvent(event);
+    // Coming to the front: the current talk's news are seen, and a finished talk may offer its ticket.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && fCurTalk) {
+        fCurTalk->SetNewEventFlag(false);
+        TTalksModel* model = fPages->Talks()->TalksModel();
+        model->SetNewEvent(model->RowOf(fCurTalk), false);
+        ProposeTrade(fCurTalk);
     }
-    return TBaseForm::eventFilter(watched, event);
 }
 
 // ---- what the window shows

@@ -30,6 +30,7 @@ class TLogonDialog;
 class TMainFormLayout;
 class TMainFormPages;
 class TQtSoundSink;
+class TTalkPanel;
 
 class TMainForm : public TBaseForm,
                   public IMainWindowHost,
@@ -50,6 +51,7 @@ public:
     TMainFormEvents* Events() const { return fEvents; }
     TAlertManager* Alerts() const { return fAlerts; }
     TAlertWindowManager* AlertWindows() const { return fAlertWindows; }
+    TTalkPanel* TalkPanel() const { return fTalkPanel; }
     // Where the views are: below the menu bar, above the status line.
     QWidget* CenterDock() const { return fCenterDock; }
     QMenu* SessionMenu() const { return fSessionMenu; }
@@ -134,7 +136,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     // ---- ISessionDialogs
     bool AskYesNo(const QString& aText) override;
@@ -157,8 +159,6 @@ private:
     // The talks view's rows changed: the current talk follows the focused row.
     void FollowFocusedTalk();
     void TalkButtonClicked(const TKoviChatTalk* aTalk, int aButton);
-    // Numpad Enter while this window is active.
-    bool HandleNumpadEnter();
     void RunQueued(std::function<void()> aWork);
     QString Text(const char* key, const char* english) const;
 
@@ -177,6 +177,7 @@ private:
     TAlertManager* fAlerts = nullptr;
     TMainFormEvents* fEvents = nullptr;
     TSessionLife* fSession = nullptr;
+    TTalkPanel* fTalkPanel = nullptr;
     TKoviChatTalk* fCurTalk = nullptr;
     QPointer<TLogonDialog> fLogonDialog;
     bool fAlreadyVisible = false;
