@@ -55,7 +55,7 @@ private:
     TTicketFrame* fFrame;
 };
 
-TTicketFrame::TTicketFrame(QWidget* AOwner) : QFrame(AOwner)
+TTicketFrame::TTicketFrame(QWidget* AOwner) : TBaseFrame(AOwner)
 {
     RegisterTicketFrames();
     setObjectName(QStringLiteral("TicketFrame"));
@@ -133,7 +133,7 @@ TTicketFrame::TTicketFrame(QWidget* AOwner) : QFrame(AOwner)
 
 void TTicketFrame::changeEvent(QEvent* event)
 {
-    QFrame::changeEvent(event);
+    TBaseFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         LocalizeControls(this);
         for (int t = 0; t < fDealTypeComboBox->count(); ++t)

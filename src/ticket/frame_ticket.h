@@ -7,7 +7,7 @@
 #include "ticket/ticket_codes.h"
 #include "ticket/ticket_holder.h"
 
-#include <QFrame>
+#include "ui/frame_base.h"
 
 #include <array>
 
@@ -18,9 +18,8 @@ class QPlainTextEdit;
 class QScrollArea;
 class TKoviChatTicket;
 
-class TTicketFrame : public QFrame, public ITicketFrameHost {
+class TTicketFrame : public TBaseFrame, public ITicketFrameHost {
     Q_OBJECT
-    Q_CLASSINFO("KoviLocalizeRoot", "true")
 public:
     explicit TTicketFrame(QWidget* AOwner = nullptr);
 

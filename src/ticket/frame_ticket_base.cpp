@@ -86,7 +86,7 @@ TTicketBaseFrame* TTicketBaseFrame::CreateFrame(QWidget* Owner, const QString& D
     return frame;
 }
 
-TTicketBaseFrame::TTicketBaseFrame(QWidget* Owner, ITicketFrameHost* Host) : QFrame(Owner), fHost(Host)
+TTicketBaseFrame::TTicketBaseFrame(QWidget* Owner, ITicketFrameHost* Host) : TBaseFrame(Owner), fHost(Host)
 {
     fGrid = new QGridLayout(this);
     fGrid->setContentsMargins(4, 4, 4, 4);
@@ -106,7 +106,7 @@ void TTicketBaseFrame::Initialize()
 
 void TTicketBaseFrame::changeEvent(QEvent* event)
 {
-    QFrame::changeEvent(event);
+    TBaseFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         LocalizeControls(this);
         CaptionsLocalized();

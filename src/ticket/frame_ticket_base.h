@@ -10,7 +10,7 @@
 #include "ticket/ticket_holder.h"
 #include "ticket/ticket_security_lookup.h"
 
-#include <QFrame>
+#include "ui/frame_base.h"
 #include <QString>
 
 #include <functional>
@@ -28,9 +28,8 @@ void LimitTextLength(QLineEdit* Edit, int MaxLength);
 // A text written while the dealer is elsewhere shows from its start, not scrolled to its end.
 void ShowTextFromItsStart(QLineEdit* Edit);
 
-class TTicketBaseFrame : public QFrame {
+class TTicketBaseFrame : public TBaseFrame {
     Q_OBJECT
-    Q_CLASSINFO("KoviLocalizeRoot", "true")
 public:
     using TFactory = std::function<TTicketBaseFrame*(QWidget* Owner, ITicketFrameHost* Host)>;
 

@@ -3,7 +3,9 @@
 // by keys and clicks; question and warning boxes are answered as they open.
 #include "core/two_firms_fixture.h"
 
+#include "i18n/translate.h"
 #include "settings/settings.h"
+#include "talk/color_values.h"
 #include "support/modal_answer.h"
 #include "ticket/frame_ticket.h"
 #include "ticket/ticket.h"
@@ -13,10 +15,15 @@
 #include "ui/phrase_input.h"
 #include "ui/talk_panel.h"
 #include "ui/talk_view.h"
+#include "ui/template_list.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -90,10 +97,13 @@ struct TalkPanel : TTwoFirms {
     TDesk petrov;
     TDesk smirnov;
 
+    // Petrov's call, answered by Smirnov
+    virtual TKoviChatTalk* Start() { return Answered(); }
+
     void SetUp() override
     {
         TTwoFirms::SetUp();
-        mine = Answered();
+        mine = Start();
         ASSERT_NE(mine, nullptr);
         theirs = Smirnov.Incoming;
         ASSERT_TRUE(PumpUntil([&] { return theirs->HasWord() && !mine->HasWordField(); }, 5000));
@@ -205,6 +215,147 @@ TEST_F(TalkPanel, NumpadEnterTransmitsWithThePhrase)
     ASSERT_TRUE(WaitSettled());
     EXPECT_TRUE(petrov.Lines().join('\n').contains("over to you"));
     EXPECT_FALSE(theirs->HasWord());
+}
+
+TEST_F(TalkPanel, StandardPhrasesComeFromTheMenuBuiltAsItOpensAndByTheirKeys)
+{
+    const std::vector<TTemplate> kept = TTemplateList::Instance().Items();
+    TTemplateList::Instance().Assign({{"hello there", 0}});
+    smirnov.Activate();
+    QMenu* menu = smirnov.panel->BuildPhraseMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "&0. hello there");
+
+    // the list changes: the menu shows the new one when it opens, and the key works with it closed
+    TTemplateList::Instance().Assign({{"good & cheap", 0}, {"see you\r", 0x4071 /* Ctrl+F2 */}});
+    menu->popup(smirnov.panel->mapToGlobal(QPoint(10, 10)));
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "&0. good && cheap");
+    menu->actions()[0]->trigger();
+    menu->hide();
+    EXPECT_EQ(smirnov.Phrase(), "good & cheap\n");
+    QTest::keyClick(smirnov.panel->PhraseEdit(), Qt::Key_F2, Qt::ControlModifier);
+    // the phrase's CR is an Enter: what was typed is sent
+    ASSERT_TRUE(PumpUntil([&] { return petrov.Lines().last().contains("see you"); }, 5000))
+        << petrov.Lines().join('\n').toStdString();
+    EXPECT_TRUE(petrov.Lines().join('\n').contains("good & cheap"));
+    TTemplateList::Instance().Assign(kept);
+}
+
+TEST_F(TalkPanel, LeavingATalkKeepsItsPhraseAndSavesWhatTheDealerMayHaveEdited)
+{
+    const auto type = [](TDesk& desk, const char* name, const QString& text) {
+        auto* edit = desk.panel->TicketFrame()->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(edit, nullptr) << name;
+        ASSERT_TRUE(edit->isEnabled()) << name;
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    };
+    // Petrov (no word): the phrase and the private comment; Smirnov (the word): a ticket comment too
+    petrov.Activate();
+    QTest::keyClicks(petrov.panel->PhraseEdit(), "draft");
+    type(petrov, "PrivateComMemo", "my note");
+    smirnov.Activate();
+    type(smirnov, "Comment1Edit", "for the back office");
+    type(smirnov, "PrivateComMemo", "theirs");
+    smirnov.panel->SetTalk(nullptr);
+    EXPECT_EQ(theirs->Ticket()->ItemValue(tiCom1), "for the back office");
+    EXPECT_EQ(theirs->Ticket()->ItemValue(tiPrivateCom), "theirs");
+
+    petrov.panel->SetTalk(nullptr);
+    EXPECT_EQ(mine->NotSentText(), "draft");
+    EXPECT_EQ(mine->Ticket()->ItemValue(tiPrivateCom), "my note");
+    EXPECT_TRUE(mine->Ticket()->ItemValue(tiCom1).isEmpty());
+    QFile file(mine->CommentsFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains("my note"));
+    EXPECT_EQ(petrov.Phrase(), "");
+
+    petrov.panel->SetTalk(mine);
+    EXPECT_EQ(petrov.Phrase(), "draft");
+    EXPECT_EQ(petrov.panel->TicketFrame()->PrivateComment(), "my note");
+}
+
+TEST_F(TalkPanel, APrivateCommentThatCannotBeWrittenIsShownAndTheTalkIsLeftAnyway)
+{
+    QFile::remove(mine->CommentsFileName()); // an earlier test's talk of that number
+    // a character the comment file's code page lacks
+    auto* memo = petrov.panel->TicketFrame()->findChild<QPlainTextEdit*>("PrivateComMemo");
+    ASSERT_NE(memo, nullptr);
+    memo->setFocus();
+    QTest::keyClicks(memo, "kept ");
+    memo->insertPlainText(QString::fromUtf8("\u4e2d"));
+    TModalAnswer answers;
+    answers.Then(TModalAnswer::Press("Close"));
+    petrov.panel->SetTalk(nullptr);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_TRUE(answers.Seen()[0].Text.contains(QString::fromUtf8("\u4e2d"))) << answers.Seen()[0].Text.toStdString();
+    EXPECT_EQ(petrov.panel->Talk(), nullptr);
+    EXPECT_EQ(mine->Ticket()->ItemValue(tiPrivateCom), QString::fromUtf8("kept \u4e2d"));
+    EXPECT_FALSE(QFile::exists(mine->CommentsFileName()));
+}
+
+TEST_F(TalkPanel, CaptionsFollowTheLanguage)
+{
+    // the language sources built into the program
+    TDalorTranslator::SetTranslatorClass<TDalorResourceTranslator>();
+    FreeTranslator();
+    Translator().SetLanguage(QStringLiteral("Russian"));
+    smirnov.panel->Localize();
+    smirnov.panel->UpdateActions();
+    EXPECT_EQ(smirnov.Button("GiveWordBtn")->text(), QString::fromUtf8("Передать"));
+    EXPECT_EQ(smirnov.Button("ConfirmButton")->text(), QString::fromUtf8("ПОДТВЕРДИТЬ СДЕЛКУ"));
+    EXPECT_EQ(smirnov.panel->TalkActions()->Action("EndTalkAction")->text(), QString::fromUtf8("КОНЕЦ"));
+    Translator().SetLanguage(QStringLiteral("English"));
+    smirnov.panel->Localize();
+    smirnov.panel->UpdateActions();
+    EXPECT_EQ(smirnov.Button("GiveWordBtn")->text(), "Transmit");
+    EXPECT_EQ(smirnov.panel->TalkActions()->Action("EndTalkAction")->text(), "END");
+}
+
+// A hard-word call: only the holder of the word types, in capitals, in the hard-word fonts.
+struct TalkPanelHardWord : TalkPanel {
+    TKoviChatTalk* Start() override
+    {
+        auto talk = std::make_unique<TKoviChatTalk>(&Petrov.Manager, true);
+        talk->SetCpFirm(Petrov.Manager.FindFirm("VOLGA"));
+        talk->SetSubject("EUR/RUB");
+        TKoviChatTalk* raw = talk.get();
+        Petrov.Manager.MakeCall(std::move(talk), 1u << cfHardWord);
+        if (!PumpUntil([&] { return Smirnov.Incoming != nullptr; }, 5000))
+            return nullptr;
+        Smirnov.Manager.AcceptTalk(Smirnov.Incoming);
+        if (!PumpUntil([&] { return raw->State() == tsTalk && raw->CanSendMsg(); }, 5000))
+            return nullptr;
+        return raw;
+    }
+};
+
+TEST_F(TalkPanelHardWord, OnlyTheHolderOfTheWordTypesInTheHardWordStyle)
+{
+    ASSERT_TRUE(mine->HardWord());
+    // Petrov without the word: the box is read-only in the scheme's colour, keys are swallowed
+    QPlainTextEdit* box = petrov.panel->PhraseEdit();
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_EQ(box->palette().color(QPalette::Base), ColorOf("DisabledEditBackground"));
+    EXPECT_EQ(petrov.panel->TalkView()->palette().color(QPalette::Base), ColorOf("DisabledEditBackground"));
+    petrov.Activate();
+    QTest::keyClicks(box, "abc");
+    EXPECT_EQ(petrov.Phrase(), "");
+
+    // Smirnov types in capitals and sends; Petrov reads it in the hard-word phrase font
+    EXPECT_FALSE(smirnov.panel->PhraseEdit()->isReadOnly());
+    EXPECT_EQ(smirnov.panel->PhraseEdit()->palette().color(QPalette::Base),
+              QApplication::palette().color(QPalette::Base));
+    smirnov.Activate();
+    QTest::keyClicks(smirnov.panel->PhraseEdit(), "buy 5");
+    EXPECT_EQ(smirnov.Phrase(), "BUY 5");
+    QTest::keyClick(smirnov.panel->PhraseEdit(), Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return petrov.Lines().last().contains("BUY 5"); }, 5000));
+    const TTalkFonts hard = TTalkView::FontsOf(TTalkView::StyleOf(SettingsInstance(), true), false);
+    const QTextCharFormat shown = petrov.panel->TalkView()->document()->lastBlock().begin().fragment().charFormat();
+    EXPECT_EQ(shown.font().pixelSize(), hard.InFont.font().pixelSize());
+    EXPECT_EQ(shown.font().family(), hard.InFont.font().family());
 }
 
 // Petrov holds the word, has sent his terms and confirmed; Smirnov's ticket panel shows them.
