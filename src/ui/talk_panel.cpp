@@ -29,6 +29,7 @@
 #include <QDataStream>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -143,7 +144,7 @@ void TTalkPanel::BuildControls()
     fTicketPanel->setObjectName(QStringLiteral("TicketPanel"));
     fTicketPanel->setMinimumWidth(kTicketPanelMinWidth);
     auto* ticketLayout = new QVBoxLayout(fTicketPanel);
-    ticketLayout->setContentsMargins(4, 2, 4, 4);
+    ticketLayout->setContentsMargins(2, 2, 2, 2);
     ticketLayout->setSpacing(2);
     auto* top = new QHBoxLayout;
     top->addStretch();
@@ -152,13 +153,16 @@ void TTalkPanel::BuildControls()
     top->addWidget(fDiscardButton);
     top->addWidget(fPrintTicketButton);
     ticketLayout->addLayout(top);
-    auto* placeholder = new QWidget(fTicketPanel);
+    // the frame fills the place with no width of its own, and scrolls when the panel is narrower
+    auto* placeholder = new QScrollArea(fTicketPanel);
     placeholder->setObjectName(QStringLiteral("TicketPlaceholder"));
-    auto* placeLayout = new QVBoxLayout(placeholder);
-    placeLayout->setContentsMargins(0, 0, 0, 0);
-    fTicketFrame = new TTicketFrame(placeholder);
+    placeholder->setFrameShape(QFrame::NoFrame);
+    placeholder->setWidgetResizable(true);
+    fTicketFrame = new TTicketFrame;
+    fTicketFrame->setMinimumWidth(0);
+    fTicketFrame->setMaximumWidth(QWIDGETSIZE_MAX);
     fTicketFrame->Init();
-    placeLayout->addWidget(fTicketFrame);
+    placeholder->setWidget(fTicketFrame);
     ticketLayout->addWidget(placeholder, 1);
     auto* cmdPanel = new QWidget(fTicketPanel);
     cmdPanel->setObjectName(QStringLiteral("TicketCmdPanel"));
@@ -204,7 +208,7 @@ void TTalkPanel::SetTalk(TKoviChatTalk* aTalk)
     }
     fCurTalk = aTalk;
     fTicketFrame->SetTicket(aTalk ? aTalk->Ticket() : nullptr, aTalk);
-    fTalkView->Render(aTalk);
+    RenderTalk();
     if (aTalk) {
         fPhrase->setPlainText(aTalk->NotSentText());
         fPhrase->moveCursor(QTextCursor::End);
@@ -226,6 +230,8 @@ TKoviChatTalk* TTalkPanel::Talk() const
 void TTalkPanel::RenderTalk()
 {
     fTalkView->Render(fCurTalk);
+    // the dealer types in the font his phrases will be shown in
+    fPhrase->setFont(fCurTalk ? fTalkView->Fonts().OutFont.font() : QFont());
 }
 
 void TTalkPanel::AppendTalkItem(const QString& aText, TTalkItemType aType, const QDateTime& aTime)

@@ -38,3 +38,4 @@ private:
 // The scenes.
 void RenderSessionPictures(TPictureSink& sink);
 void RenderMainFormPictures(TPictureSink& sink);
+void RenderTalkPanelPictures(TPictureSink& sink);

@@ -31,6 +31,7 @@ int main(int argc, char** argv)
         TPictureSink sink(folder, language);
         RenderSessionPictures(sink);
         RenderMainFormPictures(sink);
+        RenderTalkPanelPictures(sink);
         for (const QString& file : sink.Written())
             std::printf("%s\n", qPrintable(file));
         for (const QString& file : sink.Failed())
