@@ -5,6 +5,7 @@
 
 #include "i18n/translate.h"
 #include "settings/settings.h"
+#include "talk/abbreviations.h"
 #include "talk/color_values.h"
 #include "support/modal_answer.h"
 #include "ticket/frame_ticket.h"
@@ -160,6 +161,20 @@ TEST_F(TalkPanel, TheTranscriptRendersAndFollowsThePhrasesTypedAndSentWithEnter)
     const QStringList before = petrov.Lines();
     petrov.panel->RenderTalk();
     EXPECT_EQ(petrov.Lines(), before);
+}
+
+TEST_F(TalkPanel, TheSettingsAbbreviationsExpandBeforeEnterSends)
+{
+    const TAbbreviations kept = SettingsInstance().Abbreviations();
+    SettingsInstance().Abbreviations().Add("gmx", "GOOD MORNING");
+    smirnov.Activate();
+    QTest::keyClicks(smirnov.panel->PhraseEdit(), "{gmx");
+    QTest::keyClick(smirnov.panel->PhraseEdit(), Qt::Key_Return); // expands, then sends
+    ASSERT_TRUE(PumpUntil([&] { return !petrov.Lines().isEmpty() && petrov.Lines().last().endsWith("GOOD MORNING"); },
+                          5000))
+        << petrov.Lines().join('\n').toStdString();
+    EXPECT_FALSE(petrov.Lines().join('\n').contains("gmx"));
+    SettingsInstance().Abbreviations() = kept;
 }
 
 TEST_F(TalkPanel, PhrasesTakeTheFontsOfTheTalksWordMode)
