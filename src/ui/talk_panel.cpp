@@ -41,6 +41,7 @@ namespace {
 constexpr int kTicketPanelWidth = 370;
 constexpr int kTicketPanelMinWidth = 100;
 constexpr int kPhraseMinHeight = 50;
+constexpr int kTicketPanelSnap = 30;
 constexpr quint32 kLayoutMagic = 0x4B54504C; // "KTPL"
 
 QToolButton* ActionButton(QWidget* parent, const char* aName, QAction* aAction)
@@ -123,6 +124,7 @@ void TTalkPanel::BuildControls()
     // the transcript over the phrase box
     auto* ctrlPanel = new QWidget(fTicketSplitter);
     ctrlPanel->setObjectName(QStringLiteral("TalkCtrlPanel"));
+    fTalkCtrlPanel = ctrlPanel;
     auto* ctrlLayout = new QVBoxLayout(ctrlPanel);
     ctrlLayout->setContentsMargins(0, 0, 0, 0);
     fPhraseSplitter = new QSplitter(Qt::Vertical, ctrlPanel);
@@ -177,6 +179,26 @@ void TTalkPanel::BuildControls()
     fTicketSplitter->setStretchFactor(0, 1);
     fTicketSplitter->setStretchFactor(1, 0);
     fTicketSplitter->setSizes({500, kTicketPanelWidth});
+    connect(fTicketSplitter, &QSplitter::splitterMoved, this, &TTalkPanel::SnapTicketPanel);
+}
+
+int TTalkPanel::TicketPanelWidth() const
+{
+    return fTicketSplitter->sizes().value(1);
+}
+
+void TTalkPanel::SetTicketPanelWidth(int aWidth)
+{
+    const int total = fTicketSplitter->sizes().value(0) + fTicketSplitter->sizes().value(1);
+    const int width = qBound(kTicketPanelMinWidth, aWidth, qMax(kTicketPanelMinWidth, total - kTicketPanelMinWidth));
+    fTicketSplitter->setSizes({qMax(0, total - width), width});
+}
+
+void TTalkPanel::SnapTicketPanel()
+{
+    const int width = TicketPanelWidth();
+    if (width != kTicketPanelWidth && qAbs(width - kTicketPanelWidth) <= kTicketPanelSnap)
+        SetTicketPanelWidth(kTicketPanelWidth);
 }
 
 // ---- the current talk
@@ -217,8 +239,10 @@ void TTalkPanel::SetTalk(TKoviChatTalk* aTalk)
     } else {
         fPhrase->clear();
     }
-    // the controls, not the panel: a box open on the panel must stay answerable
-    fTicketSplitter->setEnabled(aTalk != nullptr);
+    // the controls, not the panel: a box open on the panel must stay answerable, and the
+    // splitter stays movable
+    fTalkCtrlPanel->setEnabled(aTalk != nullptr);
+    fTicketPanel->setEnabled(aTalk != nullptr);
     UpdateActions();
 }
 
@@ -404,6 +428,10 @@ void TTalkPanel::Colorize()
     base_window::SetBackground(fTicketSplitter, ColorOf(QStringLiteral("SplitterBackground")));
     base_window::SetBackground(fPhraseSplitter, ColorOf(QStringLiteral("PageBackground")));
     ApplyPhraseColors(fPhraseWritable);
+    // a border only where the boxes would otherwise melt into a header of the window's colour
+    const bool border = ColorOf(QStringLiteral("PageHeaderBackground")) == ToQColor(clWindow);
+    for (QFrame* box : {static_cast<QFrame*>(fPhrase), static_cast<QFrame*>(fTalkView)})
+        box->setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame);
 }
 
 // ---- ITalkWindow

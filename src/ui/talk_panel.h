@@ -75,6 +75,9 @@ public:
     TTalkController* TalkController() const { return fTalkController; }
     TPhraseInput* PhraseInput() const { return fPhraseInput; }
 
+    // The ticket panel's width (the window computes its default from the screen).
+    int TicketPanelWidth() const;
+    void SetTicketPanelWidth(int aWidth);
     // Sizes of the phrase and ticket splitters.
     QByteArray SaveLayout() const;
     void RestoreLayout(const QByteArray& aLayout);
@@ -121,6 +124,8 @@ private:
     void BuildControls();
     void ShowPhraseMenu(const QPoint& aPos);
     void ApplyPhraseColors(bool aWritable);
+    // A dragged ticket splitter snaps to the designed width when it ends near it.
+    void SnapTicketPanel();
     bool CapsLock() const;
     // The talk, if the manager still runs or keeps it; null otherwise.
     TKoviChatTalk* Resolve(TKoviChatTalk* aTalk) const;
@@ -139,6 +144,7 @@ private:
     TPhraseEdit* fPhrase = nullptr;
     TTalkController* fTalkController = nullptr;
     TPhraseInput* fPhraseInput = nullptr;
+    QWidget* fTalkCtrlPanel = nullptr;
     QWidget* fTicketPanel = nullptr;
     TTicketFrame* fTicketFrame = nullptr;
     QToolButton* fDiscardButton = nullptr;

@@ -24,7 +24,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -451,6 +453,69 @@ TEST_F(TalkPanelConfirmed, ATalkThatEndsWhileAQuestionIsOpenIsLeftAloneAndTheBox
     EXPECT_EQ(smirnov.panel->Talk(), nullptr);
     EXPECT_TRUE(theirs->CommandToConfirm().empty());
     EXPECT_FALSE(smirnov.panel->PhraseEdit()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The panel's splitters without a session.
+struct TalkPanelLayout : ::testing::Test {
+    TToolbar bar;
+    TTalkPanel panel{nullptr, bar};
+
+    TalkPanelLayout()
+    {
+        panel.resize(1000, 500);
+        panel.show();
+        QTest::qWait(20);
+    }
+    // Drags the ticket splitter's handle by dx pixels, as the dealer would.
+    void Drag(int dx)
+    {
+        auto* splitter = panel.findChild<QSplitter*>("TicketSplitter");
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPointF from(handle->width() / 2, 20);
+        const QPointF to = from + QPointF(dx, 0);
+        const auto send = [handle](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, handle->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+};
+
+TEST_F(TalkPanelLayout, ADraggedTicketPanelSnapsToItsWidthWhenItEndsNearIt)
+{
+    struct {
+        int start, drag, expected;
+    } const cases[] = {
+        {300, -45, 370}, // 345: within 30, snaps
+        {300, -75, 370}, // 375: snaps back
+        {300, -20, 320}, // 320: too far, stays
+        {370, -50, 420}, // 420: stays
+    };
+    for (const auto& c : cases) {
+        panel.SetTicketPanelWidth(c.start);
+        ASSERT_EQ(panel.TicketPanelWidth(), c.start);
+        Drag(c.drag);
+        EXPECT_EQ(panel.TicketPanelWidth(), c.expected) << c.start << " dragged by " << c.drag;
+    }
+}
+
+TEST_F(TalkPanelLayout, TheSplittersComeBackAndAForeignLayoutChangesNothing)
+{
+    panel.SetTicketPanelWidth(420);
+    const QByteArray saved = panel.SaveLayout();
+    panel.SetTicketPanelWidth(250);
+    panel.RestoreLayout(saved);
+    EXPECT_EQ(panel.TicketPanelWidth(), 420);
+    for (const QByteArray& foreign : {QByteArray(), QByteArray("junk"), panel.findChild<QSplitter*>("TicketSplitter")->saveState()}) {
+        panel.RestoreLayout(foreign);
+        EXPECT_EQ(panel.TicketPanelWidth(), 420);
+    }
 }
 
 } // namespace
