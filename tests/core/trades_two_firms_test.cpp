@@ -77,7 +77,7 @@ TServerConfig QuickOrderSystem()
     // machine: a step that follows the one before within milliseconds is seen only as the later one.
     config.OrderSystem.PlaceDelayMs = 10;
     config.OrderSystem.MatchDelayMs = 1500;
-    config.OrderSystem.WithdrawDelayMs = 300;
+    config.OrderSystem.WithdrawDelayMs = 1000;
     return config;
 }
 
