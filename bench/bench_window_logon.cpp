@@ -1,0 +1,258 @@
+// The dealer's main window logging on to a large session: 500 firms, and the talks and trades the
+// local server seeds (by default 20,000 finished talks and 100,000 trades over all its dealers; the
+// dealer sees his firm's share). Measured while the shown window fills (offscreen): the longest stall of
+// the main thread (a 10 ms timer's longest gap; the target is 50 ms) and the heap the session
+// takes. The baseline, in the same run against the same server: the dealing core alone, as the
+// headless dealer holds the session (the target for the window's heap is 1.5 times the core's).
+//
+//     bench_window_logon [talks trades]
+#include "diag/startup.h"
+
+#include "core/manager.h"
+#include "protocol/client.h"
+#include "settings/settings.h"
+#include "ui/blotter_view.h"
+#include "ui/firms_view.h"
+#include "ui/form_main.h"
+#include "ui/form_main_pages.h"
+#include "ui/trades_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kFirms = 500;
+
+// The sample configuration with firms added up to kFirms (no dealers: they only fill the contacts).
+bool WriteConfig(const QString& aPath)
+{
+    QFile sample(QStringLiteral(KOVI_SERVER_SAMPLE_CONFIG));
+    if (!sample.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject config = QJsonDocument::fromJson(sample.readAll()).object();
+    QJsonObject files = config.value(QStringLiteral("files")).toObject();
+    files.insert(QStringLiteral("folder"), QFileInfo(sample.fileName()).dir().absoluteFilePath(
+                                                files.value(QStringLiteral("folder")).toString()));
+    config.insert(QStringLiteral("files"), files);
+    QJsonArray firms = config.value(QStringLiteral("firms")).toArray();
+    for (int i = int(firms.size()); i < kFirms; ++i)
+        firms.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("F%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                 {QStringLiteral("name"), QStringLiteral("Bank number %1").arg(i)},
+                                 {QStringLiteral("shortName"), QStringLiteral("BANK%1").arg(i)}});
+    config.insert(QStringLiteral("firms"), firms);
+    QFile out(aPath);
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(config).toJson()) > 0 && out.flush();
+}
+
+class TSeededServer {
+public:
+    bool Start(const QString& aConfig, int aTalks, int aTrades)
+    {
+        fProcess.start(QStringLiteral(KOVI_SERVER_EXE),
+                       {QStringLiteral("--config"), aConfig, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                        QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--udp-port"),
+                        QStringLiteral("0"), QStringLiteral("--no-console"), QStringLiteral("--in-memory"),
+                        QStringLiteral("--seed-talks"), QString::number(aTalks), QStringLiteral("--seed-trades"),
+                        QString::number(aTrades)});
+        QByteArray output;
+        while (!output.contains("seeded") && fProcess.waitForReadyRead(300000))
+            output += fProcess.readAllStandardOutput();
+        const qsizetype at = output.indexOf("udp=");
+        if (at < 0 || !output.contains("seeded")) {
+            std::fprintf(stderr, "the seeded server did not start:\n%s\n", output.constData());
+            return false;
+        }
+        fUdpPort = output.mid(at + 4).split(' ').front().split('\n').front().trimmed().toInt();
+        return fUdpPort > 0;
+    }
+    ~TSeededServer()
+    {
+        fProcess.kill();
+        fProcess.waitForFinished(5000);
+    }
+    int UdpPort() const { return fUdpPort; }
+
+private:
+    QProcess fProcess;
+    int fUdpPort = 0;
+};
+
+size_t HeapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+struct TResult {
+    qint64 Ms = 0;
+    qint64 LongestGapMs = 0;
+    double HeapMiB = 0;
+    size_t Trades = 0;
+    size_t Talks = 0;
+    int Firms = 0;
+};
+
+// Runs the event loop until `done`, with the 10 ms heartbeat watching the longest gap.
+bool RunUntil(const std::function<bool()>& aDone, TResult& aResult)
+{
+    QElapsedTimer sinceTick;
+    QTimer heartbeat;
+    heartbeat.setInterval(10);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        aResult.LongestGapMs = std::max(aResult.LongestGapMs, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(20);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (aDone())
+            loop.quit();
+    });
+    QTimer::singleShot(900000, &loop, &QEventLoop::quit);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    sinceTick.start();
+    heartbeat.start();
+    check.start();
+    loop.exec();
+    aResult.Ms = elapsed.elapsed();
+    return aDone();
+}
+
+bool BodiesIn(const TKoviChatManager& aManager)
+{
+    return aManager.IsConnected() && !aManager.Trades().empty() && aManager.IsQueredTradesBodyListEmpty() &&
+           aManager.IsQueredTalksBodyListEmpty();
+}
+
+void Disconnect(TKoviChatManager& aManager)
+{
+    aManager.Disconnect();
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (aManager.IsDisconnected())
+            wait.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(10000, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// The dealing core alone, as the headless dealer holds a session.
+bool MeasureCore(int aUdpPort, TResult& aResult)
+{
+    const size_t before = HeapInUse();
+    auto manager = std::make_unique<TKoviChatManager>();
+    manager->OnStartSession = [](TKoviChatManager*, int, bool& accept) { accept = true; };
+    manager->DoConnect(QStringLiteral("127.0.0.1"), QString::number(aUdpPort), QStringLiteral("PETROV"),
+                       QStringLiteral("petrov1"));
+    if (!RunUntil([&] { return BodiesIn(*manager); }, aResult))
+        return false;
+    aResult.HeapMiB = double(HeapInUse() - before) / (1 << 20);
+    aResult.Trades = manager->Trades().size();
+    aResult.Talks = manager->FinishedTalks().size();
+    aResult.Firms = manager->FirmsList().Count();
+    Disconnect(*manager);
+    return true;
+}
+
+// The program's main window, shown, logged on to the same server.
+bool MeasureWindow(int aUdpPort, TResult& aResult)
+{
+    TKoviChatSettings settings;
+    settings.GlobalOptions().SetDealingServer(QStringLiteral("127.0.0.1"));
+    settings.GlobalOptions().SetDealingService(QString::number(aUdpPort));
+    settings.SaveToFile(TKoviChatSettings::DefaultFileName());
+    const size_t before = HeapInUse();
+    auto form = std::make_unique<TMainForm>();
+    form->resize(1400, 900);
+    form->show();
+    TKoviChatManager* manager = form->ChatManager();
+    // The password warning after the logon would hold the measurement in its box: it is dismissed.
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    dismiss.start(100);
+    manager->DoConnect(QStringLiteral("127.0.0.1"), QString::number(aUdpPort), QStringLiteral("PETROV"),
+                       QStringLiteral("petrov1"));
+    TTradesModel* trades = form->Pages()->Trades()->TradesModel();
+    // Every trade shown: the last batch of rows closes at most 500 ms after the last body.
+    if (!RunUntil(
+            [&] { return BodiesIn(*manager) && trades->rowCount() >= int(manager->Trades().size()); },
+                  aResult))
+        return false;
+    aResult.HeapMiB = double(HeapInUse() - before) / (1 << 20);
+    aResult.Trades = size_t(trades->rowCount());
+    aResult.Talks = size_t(form->Pages()->Blotter()->Model()->rowCount());
+    aResult.Firms = form->Pages()->Firms()->Model()->rowCount();
+    form->Events()->ClearObjectViews();
+    Disconnect(*manager);
+    return true;
+}
+
+void Print(const char* aName, const TResult& aResult)
+{
+    std::printf("%-22s %4d firms, %6zu talks, %7zu trades: filled in %6.2f s, longest stall %4lld ms "
+                "(target <= 50: %s), heap %7.1f MiB\n",
+                aName, aResult.Firms, aResult.Talks, aResult.Trades, double(aResult.Ms) / 1000,
+                static_cast<long long>(aResult.LongestGapMs), aResult.LongestGapMs <= 50 ? "met" : "MISSED",
+                aResult.HeapMiB);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PrepareProcess();
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("KOVI_COMMON_DATA_DIR", home.filePath(QStringLiteral("common")).toLocal8Bit());
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("KOVI Dealing"));
+    const int talks = argc > 2 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
+    const int trades = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
+    const QString config = home.filePath(QStringLiteral("config.json"));
+    if (!WriteConfig(config)) {
+        std::fprintf(stderr, "the configuration could not be written\n");
+        return 1;
+    }
+    TSeededServer server;
+    if (!server.Start(config, talks, trades))
+        return 1;
+    TResult core;
+    TResult window;
+    if (!MeasureCore(server.UdpPort(), core) || !MeasureWindow(server.UdpPort(), window)) {
+        std::fprintf(stderr, "the session did not fill\n");
+        return 1;
+    }
+    Print("dealing core (baseline)", core);
+    Print("main window", window);
+    const double memory = window.HeapMiB / std::max(core.HeapMiB, 0.1);
+    std::printf("heap: window / core %.2f (target <= 1.5: %s); longest stall: window / core %.2f\n", memory,
+                memory <= 1.5 ? "met" : "MISSED",
+                double(window.LongestGapMs) / double(std::max<qint64>(core.LongestGapMs, 1)));
+    return 0;
+}
