@@ -1,6 +1,7 @@
 // The dealer's main window logging on to a large session: 500 firms, and the talks and trades the
 // local server seeds (by default 20,000 finished talks and 100,000 trades over all its dealers; the
-// dealer sees his firm's share). Measured while the shown window fills (offscreen): the longest stall of
+// dealer sees his share, about 10,000 talks and 25,000 trades; "40000 400000" gives him about
+// 20,000 and 100,000). Measured while the shown window fills (offscreen): the longest stall of
 // the main thread (a 10 ms timer's longest gap; the target is 50 ms) and the heap the session
 // takes. The baseline, in the same run against the same server: the dealing core alone, as the
 // headless dealer holds the session (the target for the window's heap is 1.5 times the core's).
