@@ -28,6 +28,7 @@ class TKoviChatClient;
 class EKoviChatTransportError;
 class TKoviChatFrame;
 class TTimerThread;
+struct TCMCall;
 
 KOVI_DECLARE_ERROR(EKoviChatManagerError, EKoviError);
 
@@ -151,8 +152,10 @@ public:
     void FinishedTalkRenumbered() { fFinishedIndexStale = true; }
 
     // ---- talk requests
-    // Takes the talk and places the call to its counterparty firm.
-    void MakeCall(std::unique_ptr<TKoviChatTalk> aTalk, TChatCallFlags aFlags);
+    // Takes the talk and places the call to its counterparty firm. False when the call request
+    // could not be written (no connection, the send queue full): nothing went out, the talk has
+    // ended as cancelled, and LastErrMsg says why. Whoever places several calls learns which left.
+    bool MakeCall(std::unique_ptr<TKoviChatTalk> aTalk, TChatCallFlags aFlags);
     void AcceptTalk(TKoviChatTalk* aTalk);
     void StopTalk(TKoviChatTalk* aTalk, bool RefuseIncoming);
     void Interrupt(TKoviChatTalk* aTalk);
@@ -191,6 +194,10 @@ public:
     bool WriteTalkMessage(char talkCmd, const QString& data, int32_t address, int32_t userRef);
     // Null puts the client back.
     void SetTalkMessageWriter(TTalkMessageWriter aWriter) { fTalkMessageWriter = std::move(aWriter); }
+    // How MakeCall puts its request on the wire (the request, the talk's number); true when it
+    // was written. Null puts the client back, which writes only during a logged-on session.
+    using TCallRequestWriter = std::function<bool(const TCMCall& aRequest, int32_t userRef)>;
+    void SetCallRequestWriter(TCallRequestWriter aWriter) { fCallRequestWriter = std::move(aWriter); }
     void DoTalkChanged(TKoviChatTalk* aTalk, TTalkNotification aNotification);
     void DoUpdateBlotterItem(TKoviChatTalk* aTalk);
 
@@ -233,6 +240,7 @@ private:
     // timer's next tick, still within the queue's limit.
     void RefillBodyQuery();
     void StopBodyQuery();
+    bool WriteCallRequest(const TCMCall& aRequest, int32_t userRef);
     void ReportFrameError(const TKoviChatFrame& Frame);
     void RaiseError();
     TKoviChatTalk* TalkOrRaise(int32_t aValue, TTalkKey aKey) const;
@@ -297,4 +305,5 @@ private:
     QByteArray fSecurities;
     TClock fClock;
     TTalkMessageWriter fTalkMessageWriter;
+    TCallRequestWriter fCallRequestWriter;
 };

@@ -2,6 +2,7 @@
 #include "core/manager.h"
 
 #include "diag/logging.h"
+#include "i18n/localize.h"
 #include "protocol/client.h"
 #include "protocol/data_bodies_talks.h"
 #include "protocol/data_bodies_trades.h"
@@ -94,7 +95,7 @@ std::unique_ptr<TKoviChatTalk> TKoviChatManager::TakeActiveTalk(TKoviChatTalk* a
     return talk;
 }
 
-void TKoviChatManager::MakeCall(std::unique_ptr<TKoviChatTalk> aTalk, TChatCallFlags aFlags)
+bool TKoviChatManager::MakeCall(std::unique_ptr<TKoviChatTalk> aTalk, TChatCallFlags aFlags)
 {
     TKoviChatTalk* talk = aTalk.get();
     fActiveTalksList.push_back(std::move(aTalk));
@@ -108,7 +109,29 @@ void TKoviChatManager::MakeCall(std::unique_ptr<TKoviChatTalk> aTalk, TChatCallF
     talk->SetFlags(aFlags);
     if (OnOutgoingCall)
         OnOutgoingCall(this, talk);
-    fChatClient->Write(cmCall, body.Encode(), 0, talk->IntNum(), -1);
+    bool written = false;
+    try {
+        written = WriteCallRequest(body, talk->IntNum());
+    } catch (const EKoviError& e) {
+        fLastErrMsg = e.Message();
+    }
+    if (!written)
+        EndTalk(talk);
+    return written;
+}
+
+bool TKoviChatManager::WriteCallRequest(const TCMCall& aRequest, int32_t userRef)
+{
+    if (fCallRequestWriter) {
+        if (fCallRequestWriter(aRequest, userRef))
+            return true;
+    } else if (State() == msConnected && fChatClient->Write(cmCall, aRequest.Encode(), 0, userRef, -1)) {
+        // Outside a logged-on session nothing is written: a request queued while connecting would
+        // leave after the logon, for a talk that has ended here.
+        return true;
+    }
+    fLastErrMsg = GetConst(QStringLiteral("CallNotConnected"));
+    return false;
 }
 
 void TKoviChatManager::AcceptTalk(TKoviChatTalk* aTalk)

@@ -100,6 +100,9 @@ const TConstEntry kConsts[] = {
     {"ChatInitError", "Error initializing KOVI Chat: %s"},
     {"ChatAuthorizing", "Logging in KOVI Chat..."},
     {"ChatNotLoggedOn", "Not logged in KOVI Chat"},
+    {"CallNotConnected", "There is no connection to the dealing server"},
+    {"CallsPartlyPlaced", "Not every call could be placed.\r\nCalled: %s\r\nNot called: %s"},
+    {"CallsNonePlaced", "No call could be placed.\r\nNot called: %s"},
 };
 
 // The two-form rule of English, the three-form rule of Russian.

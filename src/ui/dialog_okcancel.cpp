@@ -10,6 +10,7 @@ TOkCancelDialog::TOkCancelDialog(QWidget* parent, Qt::WindowFlags flags)
     , fClient(new QWidget(this))
     , fOk(new QPushButton(QStringLiteral("OK"), this))
     , fCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , fButtonRow(new QHBoxLayout)
 {
     fClient->setObjectName(QStringLiteral("ClientPanel"));
     fOk->setObjectName(QStringLiteral("OK"));
@@ -19,13 +20,12 @@ TOkCancelDialog::TOkCancelDialog(QWidget* parent, Qt::WindowFlags flags)
         button->setAutoDefault(false);
         button->setDefault(false);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(fOk);
-    buttons->addWidget(fCancel);
+    fButtonRow->addStretch(1);
+    fButtonRow->addWidget(fOk);
+    fButtonRow->addWidget(fCancel);
     auto* root = new QVBoxLayout(this);
     root->addWidget(fClient, 1);
-    root->addLayout(buttons);
+    root->addLayout(fButtonRow);
     connect(fOk, &QPushButton::clicked, this, [this] {
         if (fOk->isEnabled())
             OkClicked();

@@ -17,6 +17,7 @@
 
 #include "ui/dialog_base.h"
 
+class QHBoxLayout;
 class QPushButton;
 
 class TOkCancelDialog : public TBaseDialog {
@@ -29,6 +30,8 @@ public:
     QPushButton* CancelButton() const { return fCancel; }
     // Where the derived dialog puts its controls (above the buttons).
     QWidget* ClientPanel() const { return fClient; }
+    // The row of OK and Cancel (after a stretch), for dialogs with buttons of their own.
+    QHBoxLayout* ButtonRow() const { return fButtonRow; }
 
 public Q_SLOTS:
     void UpdateOkButton();
@@ -45,4 +48,5 @@ private:
     QWidget* fClient;
     QPushButton* fOk;
     QPushButton* fCancel;
+    QHBoxLayout* fButtonRow;
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,37 +22,37 @@ const QString kPlaceholder = QStringLiteral("< ... >");
 } // namespace
 
 TTemplateForm::TTemplateForm(QWidget* parent, TShortcutOwner aWindowShortcuts)
-    : QDialog(parent), fWindowShortcuts(std::move(aWindowShortcuts))
+    : TOkCancelDialog(parent), fWindowShortcuts(std::move(aWindowShortcuts))
 {
     setObjectName(QStringLiteral("TemplateForm"));
     setWindowTitle(QStringLiteral("Стандартные фразы"));
 
-    fList = new QListWidget(this);
+    QWidget* client = ClientPanel();
+    fList = new QListWidget(client);
     fList->setObjectName(QStringLiteral("List"));
-    fStr = new QLineEdit(this);
+    fStr = new QLineEdit(client);
     fStr->setObjectName(QStringLiteral("Str"));
-    fCut = new QKeySequenceEdit(this);
+    fCut = new QKeySequenceEdit(client);
     fCut->setObjectName(QStringLiteral("Cut"));
     fCut->setClearButtonEnabled(true);
-    auto* strLabel = new QLabel(QStringLiteral("Фраза:"), this);
+    auto* strLabel = new QLabel(QStringLiteral("Фраза:"), client);
     strLabel->setBuddy(fStr);
-    auto* cutLabel = new QLabel(QStringLiteral("&Быстрый вызов:"), this);
+    auto* cutLabel = new QLabel(QStringLiteral("&Быстрый вызов:"), client);
     cutLabel->setBuddy(fCut);
 
-    fAddBtn = new QPushButton(QStringLiteral("Добавить"), this);
+    fAddBtn = new QPushButton(QStringLiteral("Добавить"), client);
     fAddBtn->setObjectName(QStringLiteral("AddBtn"));
     fAddBtn->setToolTip(QStringLiteral("Добавить стандартную фразу"));
     fAddBtn->setAutoDefault(false);
-    fDeleteBtn = new QPushButton(QStringLiteral("Удалить"), this);
+    fDeleteBtn = new QPushButton(QStringLiteral("Удалить"), client);
     fDeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
     fDeleteBtn->setToolTip(QStringLiteral("Удалить  стандартную фразу"));
     fDeleteBtn->setAutoDefault(false);
-    fOkBtn = new QPushButton(QStringLiteral("Ok"), this);
-    fOkBtn->setObjectName(QStringLiteral("OkBtn"));
-    fOkBtn->setDefault(true);
-    fCancelBtn = new QPushButton(QStringLiteral("Отменить"), this);
-    fCancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    fCancelBtn->setAutoDefault(false);
+    // The base's OK (Enter presses it) and Cancel, under the names and captions of this editor.
+    OkButton()->setObjectName(QStringLiteral("OkBtn"));
+    OkButton()->setText(QStringLiteral("Ok"));
+    CancelButton()->setObjectName(QStringLiteral("CancelBtn"));
+    CancelButton()->setText(QStringLiteral("Отменить"));
 
     auto* edits = new QGridLayout;
     edits->addWidget(strLabel, 0, 0);
@@ -65,14 +66,10 @@ TTemplateForm::TTemplateForm(QWidget* parent, TShortcutOwner aWindowShortcuts)
     auto* top = new QHBoxLayout;
     top->addWidget(fList, 1);
     top->addLayout(side);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(fOkBtn);
-    buttons->addWidget(fCancelBtn);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top, 1);
     layout->addLayout(edits);
-    layout->addLayout(buttons);
     resize(480, 360);
 
     for (const TTemplate& t : TTemplateList::Instance().Items()) {
@@ -89,8 +86,6 @@ TTemplateForm::TTemplateForm(QWidget* parent, TShortcutOwner aWindowShortcuts)
     });
     connect(fAddBtn, &QPushButton::clicked, this, &TTemplateForm::AddPhrase);
     connect(fDeleteBtn, &QPushButton::clicked, this, &TTemplateForm::DeletePhrase);
-    connect(fOkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(fCancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     fList->setCurrentRow(-1);
     SelectionChanged();
 }
@@ -201,11 +196,15 @@ void TTemplateForm::Warn(const QString& aText)
 
 bool EditTemplates(QWidget* parent, TTemplateForm::TShortcutOwner aWindowShortcuts)
 {
-    TTemplateForm form(parent, std::move(aWindowShortcuts));
-    if (form.exec() != QDialog::Accepted)
+    // On the heap: the window it belongs to may go while it is open.
+    QPointer<TTemplateForm> form = new TTemplateForm(parent, std::move(aWindowShortcuts));
+    const int result = form->exec();
+    if (!form)
         return false;
-    form.Commit(TTemplateList::Instance());
-    return true;
+    if (result == QDialog::Accepted)
+        form->Commit(TTemplateList::Instance());
+    delete form;
+    return result == QDialog::Accepted;
 }
 
 QString WindowShortcutOwner(const QObject* aRoot, const QKeySequence& aKey)

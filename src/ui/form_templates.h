@@ -6,9 +6,8 @@
 // claims on one key and fire neither; the editor refuses it with a warning and the window keeps
 // its own key.
 
+#include "ui/dialog_okcancel.h"
 #include "ui/template_list.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <vector>
@@ -18,7 +17,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class TTemplateForm : public QDialog {
+class TTemplateForm : public TOkCancelDialog {
     Q_OBJECT
 
 public:
@@ -60,8 +59,6 @@ private:
     QKeySequenceEdit* fCut;
     QPushButton* fAddBtn;
     QPushButton* fDeleteBtn;
-    QPushButton* fOkBtn;
-    QPushButton* fCancelBtn;
 };
 
 // Shows the editor modally; on Ok the edited phrases replace the process-wide list. True on Ok.

@@ -1,6 +1,7 @@
 #include "ui/frame_cpfirm.h"
 
 #include "core/manager.h"
+#include "i18n/translate.h"
 #include "ui/kit/flow_layout.h"
 
 #include <QComboBox>
@@ -20,7 +21,7 @@ constexpr const char* kFirmIdProperty = "koviFirmId";
 
 } // namespace
 
-TCpFirmFrame::TCpFirmFrame(QWidget* parent) : QFrame(parent)
+TCpFirmFrame::TCpFirmFrame(QWidget* parent) : TBaseFrame(parent)
 {
     setObjectName(QStringLiteral("CpFirmFrame"));
     fFirmId = new QLabel(this);
@@ -46,7 +47,9 @@ TCpFirmFrame::TCpFirmFrame(QWidget* parent) : QFrame(parent)
     fFirmComboBox->setInsertPolicy(QComboBox::NoInsert);
     fFirmComboBox->completer()->setFilterMode(Qt::MatchContains);
     fFirmComboBox->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    // as wide as 24 characters, not as the longest name: the drop-down widens for the names
     fFirmComboBox->setMinimumContentsLength(24);
+    fFirmComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fFlow->addWidget(fFirmComboBox);
     fFirmPanel->hide();
     connect(fFirmComboBox, qOverload<int>(&QComboBox::activated), this, &TCpFirmFrame::FirmChosen);
@@ -62,15 +65,20 @@ TCpFirmFrame::TCpFirmFrame(QWidget* parent) : QFrame(parent)
 void TCpFirmFrame::Init(TKoviChatManager* aChatManager, TKoviChatFirm* aCurrent)
 {
     fChatManager = aChatManager;
-    fCurrent = aCurrent;
+    fCurrent = aCurrent ? aCurrent->FirmID() : QString();
     if (!aCurrent) {
         AppendContact();
         return;
     }
-    fChosen = {aCurrent};
+    fChosen = {fCurrent};
     fFirmId->setText(aCurrent->FirmCode() + QLatin1Char(' '));
     fFirmName->setText(QStringLiteral("(%1)").arg(aCurrent->FirmName()));
     Q_EMIT ContactsChanged();
+}
+
+TKoviChatFirm* TCpFirmFrame::GetCpFirm(int aIndex) const
+{
+    return fChatManager ? fChatManager->FindFirm(fChosen.at(aIndex)) : nullptr;
 }
 
 void TCpFirmFrame::AppendContact()
@@ -79,9 +87,9 @@ void TCpFirmFrame::AppendContact()
         fMultiMode = true;
         FillFirmList();
         fFirmPanel->show();
-        if (fCurrent) {
+        if (!fCurrent.isEmpty()) {
             fChosen.clear();
-            AddFirm(fCurrent);
+            AddFirm(fChatManager ? fChatManager->FindFirm(fCurrent) : nullptr);
         }
         fAddButton->hide();
         fFirmId->hide();
@@ -152,8 +160,8 @@ void TCpFirmFrame::AddFirm(TKoviChatFirm* aFirm)
 {
     if (!aFirm)
         return;
-    if (std::find(fChosen.begin(), fChosen.end(), aFirm) == fChosen.end())
-        fChosen.push_back(aFirm);
+    if (!fChosen.contains(aFirm->FirmID()))
+        fChosen.append(aFirm->FirmID());
     if (!fMultiMode) {
         Q_EMIT ContactsChanged();
         return;
@@ -171,7 +179,9 @@ void TCpFirmFrame::AddFirm(TKoviChatFirm* aFirm)
         QFont bold = item->font();
         bold.setBold(true);
         item->setFont(bold);
-        item->setToolTip(aFirm->FirmName() + QStringLiteral("\r\n(click to exclude the contact from the list)"));
+        item->setToolTip(aFirm->FirmName() + QStringLiteral("\r\n") +
+                         Translator().Translate(QStringLiteral("TCpFirmFrame"), QStringLiteral("ItemHint"),
+                                                QStringLiteral("(click to exclude the contact from the list)")));
         item->setCursor(Qt::PointingHandCursor);
         item->setProperty(kFirmIdProperty, aFirm->FirmID());
         item->setMinimumHeight(fFirmComboBox->sizeHint().height());
@@ -190,17 +200,14 @@ bool TCpFirmFrame::eventFilter(QObject* watched, QEvent* event)
         RemoveItem(item);
         return true;
     }
-    return QFrame::eventFilter(watched, event);
+    return TBaseFrame::eventFilter(watched, event);
 }
 
 void TCpFirmFrame::RemoveItem(QLabel* aItem)
 {
     const QString id = aItem->property(kFirmIdProperty).toString();
-    const auto it = std::find_if(fChosen.begin(), fChosen.end(),
-                                 [&id](const TKoviChatFirm* f) { return f->FirmID() == id; });
-    if (it == fChosen.end())
+    if (!fChosen.removeOne(id))
         return;
-    fChosen.erase(it);
     // the label is inside its own click: it goes once the event has been handled
     for (int i = 0; i < fFlow->count(); ++i)
         if (fFlow->itemAt(i)->widget() == aItem) {

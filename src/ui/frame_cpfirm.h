@@ -4,12 +4,14 @@
 // clickable item per chosen firm in a wrapping row, followed by a list of the firms online, from
 // which more are added. Clicking an item takes its firm off the list. A firm is chosen at most once.
 //
-// Firms are held by pointer: the manager keeps a firm's identity for the whole session.
+// Firms are held by id and looked up when asked for: a dialog may stay open across a new session,
+// whose firm list is a new one.
 
-#include <QFrame>
+#include "ui/frame_base.h"
+
 #include <QPointer>
+#include <QStringList>
 
-#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -18,7 +20,7 @@ class TFlowLayout;
 class TKoviChatFirm;
 class TKoviChatManager;
 
-class TCpFirmFrame : public QFrame {
+class TCpFirmFrame : public TBaseFrame {
     Q_OBJECT
 
 public:
@@ -27,7 +29,9 @@ public:
     // With a firm: single mode for it (it is chosen even when offline); without: multi mode.
     void Init(TKoviChatManager* aChatManager, TKoviChatFirm* aCurrent);
     int GetCpFirmCount() const { return int(fChosen.size()); }
-    TKoviChatFirm* GetCpFirm(int aIndex) const { return fChosen.at(aIndex); }
+    // Null when the manager no longer knows the firm.
+    TKoviChatFirm* GetCpFirm(int aIndex) const;
+    const QStringList& CpFirmIds() const { return fChosen; }
     bool MultiMode() const { return fMultiMode; }
     // Switches to multi mode (the first time) and gives the firm list the focus.
     void AppendContact();
@@ -54,8 +58,8 @@ private:
     QLabel* ItemOf(const TKoviChatFirm* aFirm) const;
 
     QPointer<TKoviChatManager> fChatManager;
-    TKoviChatFirm* fCurrent = nullptr;
-    std::vector<TKoviChatFirm*> fChosen;
+    QString fCurrent;
+    QStringList fChosen;
     bool fMultiMode = false;
 
     QLabel* fFirmId;

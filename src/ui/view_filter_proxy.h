@@ -32,6 +32,7 @@ public:
     void SetColumnCondition(int aColumn, const QVariantList& aValues);
     void ClearColumnConditions();
     bool HasColumnConditions() const { return !fConditions.isEmpty(); }
+    bool HasColumnCondition(int aColumn) const { return fConditions.contains(aColumn); }
 
     // Bulk loads: the order is restored once, at the end, instead of on every row.
     void SuspendSorting();

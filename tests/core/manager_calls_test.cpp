@@ -2,6 +2,9 @@
 // withdrawn, a colleague's talk with its body, a reconnection, the acknowledgement time-out.
 #include "core/two_firms_fixture.h"
 
+#include "i18n/localize.h"
+#include "protocol/frame_codec.h"
+
 namespace {
 
 TEST_F(TTwoFirms, TheFirmListKeepsThePendingFirmAndShowsWhoIsOnline)
@@ -280,6 +283,58 @@ TEST_F(TTwoFirms, ARefusedTradeRequestReachesItsActionAndNotTheManager)
     Petrov.Manager.CancelTrade(8, nullptr); // nobody to tell
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(errors, 0);
+}
+
+// A call whose request cannot be written must not stay "ringing" with no call id: it ends as
+// cancelled, the caller learns it from the result and the reason, and nothing rings anywhere.
+TEST_F(TTwoFirms, ACallThatCannotBeWrittenEndsCancelledAndSaysWhy)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Break;
+        QString Reason;
+    };
+    const TCase cases[] = {
+        {"the send queue is full",
+         [&] {
+             Petrov.Manager.SetCallRequestWriter([](const TCMCall&, int32_t) -> bool {
+                 throw EKoviChatTransportError(transport_errors::E10QueueFull());
+             });
+         },
+         transport_errors::E10QueueFull()},
+        {"the session is over",
+         [&] {
+             Petrov.Manager.SetCallRequestWriter(nullptr);
+             Petrov.Manager.Disconnect();
+             ASSERT_TRUE(PumpUntil([&] { return Petrov.Manager.IsDisconnected(); }, 5000));
+         },
+         GetConst("CallNotConnected")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Break();
+        Petrov.Events.clear();
+        const size_t finished = Petrov.Manager.FinishedTalks().size();
+        auto talk = std::make_unique<TKoviChatTalk>(&Petrov.Manager, true);
+        talk->SetCpFirm(Petrov.Manager.FindFirm("VOLGA"));
+        TKoviChatTalk* raw = talk.get();
+        EXPECT_FALSE(Petrov.Manager.MakeCall(std::move(talk), 1u << cfHardWord));
+        EXPECT_EQ(Petrov.Manager.LastErrMsg(), c.Reason);
+        EXPECT_EQ(raw->State(), tsIsCancelled);
+        EXPECT_TRUE(Petrov.Manager.ActiveTalks().empty());
+        ASSERT_EQ(Petrov.Manager.FinishedTalks().size(), finished + 1);
+        EXPECT_EQ(Petrov.Manager.FinishedTalks().back().get(), raw);
+        EXPECT_EQ(Petrov.Events, (std::vector<QString>{"outgoing", "end"}));
+    }
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(Smirnov.Incoming, nullptr) << "nothing rang";
+
+    // Written, the call is reported so.
+    ASSERT_TRUE(Petrov.LogOn(Server, "PETROV", "petrov1"));
+    auto talk = std::make_unique<TKoviChatTalk>(&Petrov.Manager, true);
+    talk->SetCpFirm(Petrov.Manager.FindFirm("VOLGA"));
+    EXPECT_TRUE(Petrov.Manager.MakeCall(std::move(talk), 0));
+    EXPECT_TRUE(PumpUntil([&] { return Smirnov.Incoming != nullptr; }, 5000));
 }
 
 } // namespace

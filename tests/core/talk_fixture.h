@@ -1,6 +1,6 @@
 #pragma once
-// A manager that is not logged on, whose talks write into a list instead of the wire and read a
-// clock the test sets, with the talk events it raised recorded.
+// A manager that is not logged on, whose talks write into a list instead of the wire (calls are
+// taken as written) and read a clock the test sets, with the talk events it raised recorded.
 
 #include "../ticket/print_qstring.h"
 
@@ -32,6 +32,7 @@ struct TTalkFixture {
             Sent.push_back({c, s, a, r});
             return true;
         });
+        Manager.SetCallRequestWriter([](const TCMCall&, int32_t) { return true; });
         Manager.OnTalkChanged = [this](TKoviChatManager*, TKoviChatTalk*, TTalkNotification n) {
             Changes.push_back(n);
         };

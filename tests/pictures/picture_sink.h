@@ -39,3 +39,4 @@ private:
 void RenderSessionPictures(TPictureSink& sink);
 void RenderMainFormPictures(TPictureSink& sink);
 void RenderTalkPanelPictures(TPictureSink& sink);
+void RenderNegotiationPictures(TPictureSink& sink);

@@ -32,6 +32,7 @@ int main(int argc, char** argv)
         RenderSessionPictures(sink);
         RenderMainFormPictures(sink);
         RenderTalkPanelPictures(sink);
+        RenderNegotiationPictures(sink);
         for (const QString& file : sink.Written())
             std::printf("%s\n", qPrintable(file));
         for (const QString& file : sink.Failed())

@@ -166,7 +166,8 @@ void TDealerTalkCommands::Call(const QStringList& args)
     talk->SetCpFirm(firm);
     talk->SetSubject(subject.join(u' '));
     SetCurrentTalk(talk.get());
-    fManager.MakeCall(std::move(talk), flags);
+    if (!fManager.MakeCall(std::move(talk), flags))
+        Fail(QStringLiteral("the call was not placed: %1").arg(fManager.LastErrMsg()));
 }
 
 void TDealerTalkCommands::Accept(const QStringList& args)
