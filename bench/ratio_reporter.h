@@ -29,6 +29,13 @@ public:
                     ratio <= target ? "met" : "MISSED");
     }
 
+    // Time per iteration in the benchmark's unit; 0 when it did not run.
+    double Time(const std::string& name) const
+    {
+        auto it = fTimes.find(name);
+        return it == fTimes.end() ? 0 : it->second;
+    }
+
 private:
     std::map<std::string, double> fTimes;
 };
