@@ -14,6 +14,13 @@ namespace {
 struct CpFirmFrame : TTwoFirms {
     TCpFirmFrame frame;
 
+    // Smirnov's logon reaches Petrov's firm list a moment after his own logon.
+    void SetUp() override
+    {
+        TTwoFirms::SetUp();
+        ASSERT_TRUE(PumpUntil([&] { return Petrov.Manager.FindFirm("VOLGA")->Online(); }, 5000));
+    }
+
     QStringList Items() const
     {
         QStringList texts;
