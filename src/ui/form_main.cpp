@@ -11,7 +11,9 @@
 #include "settings/sound_player.h"
 #include "talk/color_values.h"
 #include "talk/colorizer.h"
+#include "ui/actions_contacts.h"
 #include "ui/datamodule.h"
+#include "ui/dialog_new_call.h"
 #include "ui/dialog_change_password.h"
 #include "ui/dialog_disconnect.h"
 #include "ui/dialog_logon.h"
@@ -91,6 +93,11 @@ TMainForm::TMainForm(QWidget* parent)
                                   fPages->Trades(), fAlerts, this);
     fSession = new TSessionLife(fChatManager, this, this);
     BuildTalkPanel();
+    // Begin Negotiation and the online filter; the class takes the contacts view's Enter and double click.
+    fContacts = new TContactsActions(fChatManager, fPages->Firms(), this, this);
+    fPages->FirmsToolbar()->addAction(fContacts->OnlineFirmsAction());
+    fPages->FirmsToolbar()->addAction(fContacts->MakeCallAction());
+    fPump->Add(fContacts, [this] { fContacts->Update(); });
     ConnectManager();
     ConnectViews();
     // The designed layouts, before anything stored is applied.
@@ -594,7 +601,14 @@ void TMainForm::TalkButtonClicked(const TKoviChatTalk* aTalk, int aButton)
 
 // ---- the talk toolbar's window side
 
-void TMainForm::Contact() {}
+void TMainForm::Contact()
+{
+    // From the contacts: the focused firm; elsewhere the dialog chooses among the firms online.
+    if (fPages->Firms()->isAncestorOf(QApplication::focusWidget()))
+        fContacts->BeginNegotiation();
+    else
+        NewCall(this, fChatManager, QString());
+}
 
 void TMainForm::PassAbbrKey()
 {

@@ -25,6 +25,7 @@ class QMenu;
 class TActionUpdatePump;
 class TAlertManager;
 class TAlertWindowManager;
+class TContactsActions;
 class TKoviChatManager;
 class TLogonDialog;
 class TMainFormLayout;
@@ -178,6 +179,7 @@ private:
     TMainFormEvents* fEvents = nullptr;
     TSessionLife* fSession = nullptr;
     TTalkPanel* fTalkPanel = nullptr;
+    TContactsActions* fContacts = nullptr;
     TKoviChatTalk* fCurTalk = nullptr;
     QPointer<TLogonDialog> fLogonDialog;
     bool fAlreadyVisible = false;

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSplitter>
+#include <QToolBar>
 #include <QTest>
 
 namespace {
@@ -138,6 +139,11 @@ TEST_F(TMainWindow, LogonFillsTheViewsAndACallRingsAndIsAnsweredFromTheCornerWin
     EXPECT_TRUE(Pages()->CallsPageShown());
     EXPECT_TRUE(Blotter()->isVisible());
     EXPECT_FALSE(Trades()->isVisible());
+    // The contacts' toolbar carries Online and Begin Negotiation.
+    QStringList contactsTools;
+    for (const QAction* action : Pages()->FirmsToolbar()->actions())
+        contactsTools << action->objectName();
+    EXPECT_EQ(contactsTools, (QStringList{QStringLiteral("OnlineFirmsAction"), QStringLiteral("MakeCallAction")}));
     ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Form->windowTitle().contains(QStringLiteral("SEVB")); }));
 
     // Volga calls: the call rings with its letter, the recorded sound and a corner window.
