@@ -3,6 +3,8 @@
 // timer's longest gap; the target is 50 ms), the memory the client holds per trade, and the bytes
 // on the wire against the bytes of the messages themselves. The server runs as a process of its
 // own, seeded with made-up talks and trades, so the memory measured is the client's alone.
+#include "seeded_server.h"
+
 #include "diag/startup.h"
 
 #include "core/manager.h"
@@ -11,10 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,50 +22,10 @@ namespace {
 
 constexpr int kSeedTalks = 20000;
 
-// The local server, seeded; its UDP port once it listens and has its data.
-class TSeededServer {
-public:
-    bool Start(int talks, int trades)
-    {
-        fProcess.start(QStringLiteral(KOVI_SERVER_EXE),
-                       {QStringLiteral("--config"), QStringLiteral(KOVI_SERVER_SAMPLE_CONFIG), QStringLiteral("--listen"),
-                        QStringLiteral("127.0.0.1"), QStringLiteral("--tcp-port"), QStringLiteral("0"),
-                        QStringLiteral("--udp-port"), QStringLiteral("0"), QStringLiteral("--no-console"),
-                        QStringLiteral("--in-memory"), QStringLiteral("--seed-talks"), QString::number(talks), QStringLiteral("--seed-trades"),
-                        QString::number(trades)});
-        QByteArray output;
-        while (!output.contains("seeded") && fProcess.waitForReadyRead(120000))
-            output += fProcess.readAllStandardOutput();
-        const qsizetype at = output.indexOf("udp=");
-        if (at < 0 || !output.contains("seeded")) {
-            std::fprintf(stderr, "the seeded server did not start:\n%s\n", output.constData());
-            return false;
-        }
-        fUdpPort = output.mid(at + 4).split(' ').front().split('\n').front().trimmed().toInt();
-        return fUdpPort > 0;
-    }
-    ~TSeededServer()
-    {
-        fProcess.kill();
-        fProcess.waitForFinished(5000);
-    }
-    int UdpPort() const { return fUdpPort; }
-
-private:
-    QProcess fProcess;
-    int fUdpPort = 0;
-};
-
-size_t HeapInUse()
-{
-    malloc_trim(0);
-    return mallinfo2().uordblks;
-}
-
 bool Measure(int seededTrades)
 {
     TSeededServer server;
-    if (!server.Start(kSeedTalks, seededTrades))
+    if (!server.Start(QStringLiteral(KOVI_SERVER_SAMPLE_CONFIG), kSeedTalks, seededTrades))
         return false;
 
     const size_t heapBefore = HeapInUse();

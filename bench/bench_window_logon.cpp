@@ -7,6 +7,8 @@
 // headless dealer holds the session (the target for the window's heap is 1.5 times the core's).
 //
 //     bench_window_logon [talks trades]
+#include "seeded_server.h"
+
 #include "diag/startup.h"
 
 #include "core/manager.h"
@@ -26,11 +28,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,45 +58,6 @@ bool WriteConfig(const QString& aPath)
     config.insert(QStringLiteral("firms"), firms);
     QFile out(aPath);
     return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(config).toJson()) > 0 && out.flush();
-}
-
-class TSeededServer {
-public:
-    bool Start(const QString& aConfig, int aTalks, int aTrades)
-    {
-        fProcess.start(QStringLiteral(KOVI_SERVER_EXE),
-                       {QStringLiteral("--config"), aConfig, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                        QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--udp-port"),
-                        QStringLiteral("0"), QStringLiteral("--no-console"), QStringLiteral("--in-memory"),
-                        QStringLiteral("--seed-talks"), QString::number(aTalks), QStringLiteral("--seed-trades"),
-                        QString::number(aTrades)});
-        QByteArray output;
-        while (!output.contains("seeded") && fProcess.waitForReadyRead(300000))
-            output += fProcess.readAllStandardOutput();
-        const qsizetype at = output.indexOf("udp=");
-        if (at < 0 || !output.contains("seeded")) {
-            std::fprintf(stderr, "the seeded server did not start:\n%s\n", output.constData());
-            return false;
-        }
-        fUdpPort = output.mid(at + 4).split(' ').front().split('\n').front().trimmed().toInt();
-        return fUdpPort > 0;
-    }
-    ~TSeededServer()
-    {
-        fProcess.kill();
-        fProcess.waitForFinished(5000);
-    }
-    int UdpPort() const { return fUdpPort; }
-
-private:
-    QProcess fProcess;
-    int fUdpPort = 0;
-};
-
-size_t HeapInUse()
-{
-    malloc_trim(0);
-    return mallinfo2().uordblks;
 }
 
 struct TResult {
