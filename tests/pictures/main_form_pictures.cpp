@@ -76,12 +76,7 @@ void MainWindowAtWork(TPictureSink& sink)
     TOtherDealer other;
     if (!volga.LogOn(server, QStringLiteral("SMIRNOV"), QStringLiteral("smirnov1"), true))
         return;
-    TKoviChatSettings settings;
-    settings.GlobalOptions().SetDealingServer(QStringLiteral("127.0.0.1"));
-    settings.GlobalOptions().SetDealingService(QString::number(server.UdpPort()));
-    settings.GlobalOptions().SetLastUserID(QStringLiteral("PETROV"));
-    settings.VisualOptions().SetLanguage(sink.Language());
-    settings.SaveToFile(TKoviChatSettings::DefaultFileName());
+    SaveDealerSettings(server.UdpPort(), sink.Language());
 
     TMainForm form;
     TSilentSink silent;

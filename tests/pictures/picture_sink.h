@@ -3,6 +3,8 @@
 // "<folder>/<name>-<language>.png". Window issues add a scene file with one function and call it
 // from pictures_main.cpp.
 
+#include "settings/settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,18 @@ private:
     QStringList fWritten;
     QStringList fFailed;
 };
+
+// The settings file of PETROV at the local server on this port, in the sink's language: the
+// window a scene makes finds its server and dealer there.
+inline void SaveDealerSettings(quint16 udpPort, const QString& language)
+{
+    TKoviChatSettings settings;
+    settings.GlobalOptions().SetDealingServer(QStringLiteral("127.0.0.1"));
+    settings.GlobalOptions().SetDealingService(QString::number(udpPort));
+    settings.GlobalOptions().SetLastUserID(QStringLiteral("PETROV"));
+    settings.VisualOptions().SetLanguage(language);
+    settings.SaveToFile(TKoviChatSettings::DefaultFileName());
+}
 
 // The scenes.
 void RenderSessionPictures(TPictureSink& sink);

@@ -54,12 +54,7 @@ void MainWindowLoggedOn(TPictureSink& sink)
     TLocalServer server;
     if (!server.Start())
         return;
-    TKoviChatSettings settings;
-    settings.GlobalOptions().SetDealingServer(QStringLiteral("127.0.0.1"));
-    settings.GlobalOptions().SetDealingService(QString::number(server.UdpPort()));
-    settings.GlobalOptions().SetLastUserID(QStringLiteral("PETROV"));
-    settings.VisualOptions().SetLanguage(sink.Language());
-    settings.SaveToFile(TKoviChatSettings::DefaultFileName());
+    SaveDealerSettings(server.UdpPort(), sink.Language());
     TMainForm form;
     form.ChatManager()->ChatClient()->SetTransportTimings(QuickLocalTimings());
     form.resize(1000, 600);
