@@ -3,9 +3,12 @@
 #include "core/firm.h"
 #include "core/talk.h"
 #include "ticket/ticket.h"
+#include "ui/grid_texts.h"
 #include "ui/ticket_columns.h"
 
 #include <QColor>
+
+#include <iterator>
 
 namespace {
 
@@ -58,8 +61,7 @@ QString Text(const TKoviChatTalk& talk, int column)
 {
     switch (column) {
     case bcID: return talk.TalkID() < 0 ? QString() : talk.TalkIDAsString();
-    case bcCallDirection: return talk.CallDirection() == dOutgoing ? QStringLiteral("Outgoing call")
-                                                                  : QStringLiteral("Incoming call");
+    case bcCallDirection: return CallDirectionText(talk.CallDirection() == dOutgoing);
     case bcTalkState: return BlotterStatusText(BlotterStatusWord(talk));
     case bcTrades: return talk.CapturedTrades().empty() ? QString() : QString::number(talk.CapturedTrades().size());
     case bcStart: return GridDateTime(talk.TalkStart());
@@ -85,17 +87,33 @@ QString BlotterStatusWord(const TKoviChatTalk& aTalk)
 
 QString BlotterStatusText(const QString& aStatusWord)
 {
-    static const QHash<QString, QString> texts = {
-        {QStringLiteral("Call"), QStringLiteral("Call...")},
-        {QStringLiteral("Deal"), QStringLiteral("Deal")},
-        {QStringLiteral("Confirm"), QStringLiteral("Confirmation...")},
-        {QStringLiteral("Talk"), QStringLiteral("Negotiation...")},
-        {QStringLiteral("Withdraw"), QStringLiteral("Withdrawn")},
-        {QStringLiteral("Finish"), QStringLiteral("Finished")},
-        {QStringLiteral("Reject"), QStringLiteral("Call rejected")},
-        {QStringLiteral("Cancel"), QStringLiteral("Call cancelled")},
+    static const QString words[] = {
+        QStringLiteral("Call"),     QStringLiteral("Deal"),   QStringLiteral("Confirm"), QStringLiteral("Talk"),
+        QStringLiteral("Withdraw"), QStringLiteral("Finish"), QStringLiteral("Reject"),  QStringLiteral("Cancel"),
     };
-    return texts.value(aStatusWord);
+    static const TGridTexts texts({
+        {"BlotterStatusCall", "Call..."},
+        {"BlotterStatusDeal", "Deal"},
+        {"BlotterStatusConfirm", "Confirmation..."},
+        {"BlotterStatusTalk", "Negotiation..."},
+        {"BlotterStatusWithdraw", "Withdrawn"},
+        {"BlotterStatusFinish", "Finished"},
+        {"BlotterStatusReject", "Call rejected"},
+        {"BlotterStatusCancel", "Call cancelled"},
+    });
+    for (int i = 0; i < int(std::size(words)); ++i)
+        if (words[i] == aStatusWord)
+            return texts.Text(i);
+    return {};
+}
+
+QString CallDirectionText(bool aOutgoing)
+{
+    static const TGridTexts texts({
+        {"CallDirectionOutgoing", "Outgoing call"},
+        {"CallDirectionIncoming", "Incoming call"},
+    });
+    return texts.Text(aOutgoing ? 0 : 1);
 }
 
 TBlotterModel::TBlotterModel(QObject* parent) : TObjectGridModel(BlotterColumns(), parent)

@@ -12,9 +12,11 @@ enum TBlotterColumn : int {
 };
 
 // The blotter's status word of a talk ("Call", "Talk", "Confirm", "Deal", "Withdraw", "Finish",
-// "Reject", "Cancel" or empty) and the text it is shown as.
+// "Reject", "Cancel" or empty) and the text it is shown as, in the language shown.
 QString BlotterStatusWord(const TKoviChatTalk& aTalk);
 QString BlotterStatusText(const QString& aStatusWord);
+// "Outgoing call" or "Incoming call", in the language shown.
+QString CallDirectionText(bool aOutgoing);
 
 class TBlotterModel : public TObjectGridModel {
 public:

@@ -761,6 +761,8 @@ void TMainForm::UpdateStateLabel()
 void TMainForm::Localized()
 {
     LocalizeMainFormTexts(*fPages);
+    if (fEvents)
+        fEvents->Relocalize();
     UpdateCaption();
     UpdateServerLabels();
 }

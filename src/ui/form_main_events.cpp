@@ -269,6 +269,21 @@ void TMainFormEvents::RelabelIncomingCalls()
     ::RelabelIncomingCalls(*fTalks->TalksModel());
 }
 
+void TMainFormEvents::Relocalize()
+{
+    RelabelIncomingCalls();
+    const QString outgoing = GetConst(QStringLiteral("OutgoingCall"));
+    if (fOutgoingCallText.isEmpty() || outgoing == fOutgoingCallText)
+        return;
+    TTalksModel* model = fTalks->TalksModel();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const TTalkRow* row = model->Row(i);
+        if (row->Direction == dOutgoing && row->LastPhrase == fOutgoingCallText)
+            model->SetLastPhrase(i, outgoing);
+    }
+    fOutgoingCallText = outgoing;
+}
+
 void TMainFormEvents::RefreshTalkRow(TKoviChatTalk* aTalk)
 {
     TTalksModel* model = fTalks->TalksModel();
@@ -351,7 +366,8 @@ void TMainFormEvents::OnOutgoingCall(TKoviChatTalk* aTalk)
     if (!aTalk)
         return;
     TTalkRow row = TTalkRow::From(*aTalk, fManager->IsConnected());
-    row.LastPhrase = GetConst(QStringLiteral("OutgoingCall"));
+    fOutgoingCallText = GetConst(QStringLiteral("OutgoingCall"));
+    row.LastPhrase = fOutgoingCallText;
     fTalks->TalksModel()->InsertTop(row);
     fTalks->FocusSourceRow(0);
     RefreshBlotterRow(aTalk);

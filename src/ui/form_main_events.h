@@ -70,6 +70,9 @@ public:
     void ClearObjectViews();
     // Batches still open are closed (the next refresh would otherwise wait for another row).
     void FlushBatches();
+    // The language changed: the talk rows' call labels ("[A] Incoming call", "Outgoing call")
+    // are written again in it.
+    void Relocalize();
 
     // Refused captures are shown and logged; tests read the texts here too.
     const QStringList& CaptureErrors() const { return fCaptureErrors; }
@@ -106,4 +109,5 @@ private:
     QTimer fBlotterFlush;
     QTimer fTradesFlush;
     QStringList fCaptureErrors;
+    QString fOutgoingCallText; // as the talk rows of ringing outgoing calls show it
 };

@@ -23,6 +23,14 @@ constexpr int kTicketWidth = 370;
 constexpr int kTicketSnap = 30;
 constexpr int kTalkTextWidth = 500;
 constexpr int kMinTicketWidth = 100;
+// The talk list still shows its buttons and the firm code.
+constexpr int kTalkListWidth = 150;
+
+// The width a splitter lets the panel shrink to.
+int LeastWidth(const QWidget* aPanel)
+{
+    return qMax(aPanel->minimumWidth(), aPanel->minimumSizeHint().width());
+}
 
 int Proportion(int aValue, int aWidth)
 {
@@ -174,8 +182,19 @@ void TMainFormLayout::ComputeDefaultLayout(bool aWidth, bool aHeight, TPositions
     QWidget* centre = fPages.CenterDock();
     if (aWidth) {
         const int width = centre->width();
-        const int firms = Proportion(200, width);
-        const int talks = Proportion(230, width);
+        // The contacts are never narrower than their header needs for its whole text and toolbar
+        // (on two lines), and get the header's one line when the talk list can spare it. What they
+        // take beyond their proportion comes off the talk list first (while it still shows the
+        // buttons and the firm code), so the ticket and the talk text keep theirs.
+        const int firmsShare = Proportion(200, width);
+        const int talksShare = Proportion(230, width);
+        const int talksLeast = qMin(talksShare, qMax(LeastWidth(fPages.TalkListPanel()), ScaleValue(kTalkListWidth)));
+        const int spare = talksShare - talksLeast;
+        int firms = qMax(firmsShare, LeastWidth(fPages.FirmsPanel()));
+        const int oneLine = fPages.FirmsHeader()->sizeHint().width();
+        if (oneLine > firms && oneLine - firmsShare <= spare)
+            firms = oneLine;
+        const int talks = qMax(talksLeast, talksShare - (firms - firmsShare));
         const int full = ScaleValue(kTicketWidth);
         int ticket = qMin(full, Proportion(kTicketWidth, width));
         if (ticket > full - ScaleValue(kTicketSnap))

@@ -3,11 +3,11 @@
 #include "talk/color_values.h"
 #include "ui/blotter_view.h"
 #include "ui/firms_view.h"
+#include "ui/header_row.h"
 #include "ui/talks_view.h"
 #include "ui/trades_view.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -25,6 +25,9 @@ QLabel* HeaderLabel(const char* aName, const QString& aText, QWidget* parent)
     label->setFont(font);
     label->setContentsMargins(8, 2, 8, 2);
     label->setAutoFillBackground(true);
+    // As wide as its text in the language shown: QLabel recomputes its hint when the translator
+    // sets the text or the font changes, and the header row follows.
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return label;
 }
 
@@ -37,18 +40,21 @@ QToolBar* HeaderToolbar(const char* aName, QWidget* parent)
     return bar;
 }
 
-// A header row: its widgets from the left, the rest of the row empty.
-QWidget* HeaderRow(const char* aName, std::initializer_list<QWidget*> aLeft, QWidget* parent)
+// A header row: its widgets from the left, then those at the right edge; wrapped onto more lines
+// when the panel is narrower than all of them.
+QWidget* HeaderRow(const char* aName, std::initializer_list<QWidget*> aLeft, QWidget* parent,
+                   std::initializer_list<QWidget*> aRight = {})
 {
     auto* header = new QWidget(parent);
     header->setObjectName(QString::fromLatin1(aName));
     header->setAutoFillBackground(true);
-    auto* layout = new QHBoxLayout(header);
+    auto* layout = new THeaderRowLayout(header);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(4);
     for (QWidget* widget : aLeft)
-        layout->addWidget(widget);
-    layout->addStretch(1);
+        layout->AddLeading(widget);
+    for (QWidget* widget : aRight)
+        layout->AddTrailing(widget);
     return header;
 }
 
@@ -105,10 +111,8 @@ QWidget* TMainFormPages::BuildBlotterPanel()
     fTestSystemLabel->hide();
     fProdSystemLabel->hide();
     fBlotterToolbar = HeaderToolbar("BlotterToolbar", fCenterDock);
-    fHeader = HeaderRow("BlotterHeader", {fBlotterLabel, fTradesLabel, fBlotterToolbar}, fCenterDock);
-    auto* headerLayout = static_cast<QHBoxLayout*>(fHeader->layout());
-    headerLayout->addWidget(fTestSystemLabel);
-    headerLayout->addWidget(fProdSystemLabel);
+    fHeader = HeaderRow("BlotterHeader", {fBlotterLabel, fTradesLabel, fBlotterToolbar}, fCenterDock,
+                        {fTestSystemLabel, fProdSystemLabel});
 
     fPages = new QStackedWidget(fCenterDock);
     fPages->setObjectName(QStringLiteral("BlotterContent"));
@@ -124,9 +128,10 @@ QWidget* TMainFormPages::BuildFirmsPanel()
     fFirmsLabel = HeaderLabel("FirmsLabel", QStringLiteral("CONTACTS"), fCenterDock);
     fFirmsToolbar = HeaderToolbar("FirmsToolbar", fCenterDock);
     fFirms = new TFirmsView(fCenterDock);
+    // The grid's own least width; the panel's is the wider of it and its header's.
+    fFirms->setMinimumWidth(120);
     fFirmsPanel = Column("FirmsPanel", HeaderRow("FirmsHeader", {fFirmsLabel, fFirmsToolbar}, fCenterDock), fFirms,
                          fCenterDock);
-    fFirmsPanel->setMinimumWidth(120);
     return fFirmsPanel;
 }
 
@@ -153,6 +158,11 @@ QWidget* TMainFormPages::BuildTalksPanel()
     fChatSplitter->setStretchFactor(1, 1);
     return Column("TalksPanel", HeaderRow("TalksHeader", {fTalksLabel, fTalkToolbar}, fCenterDock), fChatSplitter,
                   fCenterDock);
+}
+
+QWidget* TMainFormPages::FirmsHeader() const
+{
+    return fFirmsLabel->parentWidget();
 }
 
 QWidget* TMainFormPages::CtrlPanel() const

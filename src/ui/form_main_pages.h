@@ -50,6 +50,7 @@ public:
     QSplitter* ChatSplitter() const { return fChatSplitter; }
     QWidget* CtrlPanel() const;
     QWidget* FirmsPanel() const { return fFirmsPanel; }
+    QWidget* FirmsHeader() const;
     QWidget* TalkListPanel() const { return fTalkListPanel; }
     // The talk panel, or its placeholder until one is given.
     QWidget* TalkPanel() const { return fTalkPanel; }

@@ -43,6 +43,9 @@ void LocalizeMainFormTexts(TMainFormPages& aPages)
     aPages.Talks()->View()->SetEmptyText(
         FormText(QStringLiteral("GridNoActiveNegotiations"), QStringLiteral("<No active negotiations>")));
     for (TGridView* grid : {static_cast<TGridView*>(aPages.Firms()), static_cast<TGridView*>(aPages.Talks()),
-                            static_cast<TGridView*>(aPages.Blotter()), static_cast<TGridView*>(aPages.Trades())})
+                            static_cast<TGridView*>(aPages.Blotter()), static_cast<TGridView*>(aPages.Trades())}) {
         LocalizeColumnCaptions(*grid->Model());
+        // Status words and directions the models compose follow the language too.
+        grid->Model()->AnnounceTextsChanged();
+    }
 }

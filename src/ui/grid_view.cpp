@@ -63,7 +63,9 @@ void TGridTable::paintEvent(QPaintEvent* event)
     if (model() && model()->rowCount() == 0 && !fEmptyText.isEmpty()) {
         QPainter painter(viewport());
         painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, fEmptyText);
+        // Wrapped in a narrow grid rather than cut at both sides.
+        painter.drawText(viewport()->rect().adjusted(4, 8, -4, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                         fEmptyText);
     }
 }
 

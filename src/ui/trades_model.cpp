@@ -2,6 +2,7 @@
 
 #include "core/firm.h"
 #include "core/trade.h"
+#include "ui/grid_texts.h"
 #include "ui/ticket_columns.h"
 
 namespace {
@@ -80,11 +81,19 @@ QVariant Raw(const TKoviChatTrade& trade, int column)
 
 QString TradeStatusText(int aStatus)
 {
-    static const char* const texts[kTradeStatusCount] = {
-        "", "Extracted", "Confirmed", "Cancelled", "Order rejected", "Order placed", "Withdrawing order...",
-        "Order withdrawn", "Matched",
-    };
-    return aStatus > 0 && aStatus < kTradeStatusCount ? QString::fromLatin1(texts[aStatus]) : QString();
+    // By status, from trExtracted (1).
+    static const TGridTexts texts({
+        {"TradeStatusExtracted", "Extracted"},
+        {"TradeStatusConfirmed", "Confirmed"},
+        {"TradeStatusCancelled", "Cancelled"},
+        {"TradeStatusOrderRejected", "Order rejected"},
+        {"TradeStatusOrderPlaced", "Order placed"},
+        {"TradeStatusWithdrawingOrder", "Withdrawing order..."},
+        {"TradeStatusOrderWithdrawn", "Order withdrawn"},
+        {"TradeStatusMatched", "Matched"},
+    });
+    static_assert(kTradeStatusCount == 9, "a text for every trade status");
+    return aStatus > 0 && aStatus < kTradeStatusCount ? texts.Text(aStatus - 1) : QString();
 }
 
 QString TradeTalkNumber(int32_t aTalkID)

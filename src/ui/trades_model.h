@@ -11,7 +11,7 @@ enum TTradesColumn : int {
     tcFirstTicketColumn,
 };
 
-// "Order placed" for trOrderPlaced; empty for an unknown status.
+// "Order placed" for trOrderPlaced, in the language shown; empty for an unknown status.
 QString TradeStatusText(int aStatus);
 // "ZU0000000042"; empty below 1.
 QString TradeTalkNumber(int32_t aTalkID);

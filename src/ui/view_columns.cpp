@@ -46,6 +46,13 @@ bool TGridModel::setHeaderData(int section, Qt::Orientation orientation, const Q
     return true;
 }
 
+void TGridModel::AnnounceTextsChanged()
+{
+    const int rows = rowCount();
+    if (rows > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rows - 1, columnCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
 int TGridModel::ColumnOf(const QString& aName) const
 {
     for (int i = 0; i < int(fColumns.size()); ++i)

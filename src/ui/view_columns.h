@@ -58,6 +58,9 @@ public:
     static constexpr int kNoFastCompare = INT_MIN;
     virtual int CompareRows(int aRowA, int aRowB, int aColumn) const;
 
+    // The language changed: every cell's shown text may have (the raw values did not).
+    void AnnounceTextsChanged();
+
     // Changes between these two reach the views as one notification; batches nest.
     void BeginBatch();
     void EndBatch();

@@ -29,8 +29,12 @@ void TViewFilterProxy::setSourceModel(QAbstractItemModel* model)
     DropAllCache();
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& tl, const QModelIndex& br) { DropCache(tl.row(), br.row()); });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
+        DropCache(tl.row(), br.row());
+        // Many rows at once (the language changed): built again at idle, not at the next keystroke.
+        if (fCacheOn && br.row() - tl.row() >= kPrefillSlice)
+            fPrefill.start();
+    });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
         // Rows are appended or put on top; rows from the first new one on are new or moved.
         DropCache(first, int(fHaystacks.size()) - 1);

@@ -125,6 +125,16 @@ void MainWindowAtWork(TPictureSink& sink)
     form.SetCurrentTalk(talk);
     QTest::qWait(300);
     sink.Save(&form, QStringLiteral("main-window-talk"));
+    // Other window widths on request, to check that headers and toolbars fit:
+    // KOVI_MAIN_WINDOW_WIDTHS="1000 1300 1920" writes main-window-talk-<width>-<language>.png.
+    const QStringList widths = qEnvironmentVariable("KOVI_MAIN_WINDOW_WIDTHS").split(u' ', Qt::SkipEmptyParts);
+    for (const QString& width : widths) {
+        if (width.toInt() <= 0)
+            continue;
+        form.resize(width.toInt(), 860);
+        QTest::qWait(200);
+        sink.Save(&form, QStringLiteral("main-window-talk-%1").arg(width));
+    }
     manager->StopTalks(true);
     QTest::qWait(200);
     manager->Disconnect();

@@ -117,6 +117,27 @@ protected:
         return raw;
     }
 
+    // Petrov's terms go ahead of the word, the robot agrees and hands the word back, Petrov
+    // confirms: true once the robot's confirmation has come (the deal is then captured).
+    bool ConfirmADeal(TKoviChatTalk* talk)
+    {
+        TKoviChatManager* manager = Form->ChatManager();
+        talk->SetTicketIsChanging(true);
+        TKoviChatTicket& ticket = *talk->Ticket();
+        ticket.SetDealType(dtFX);
+        ticket.SetSellBuy(sbBuy);
+        ticket.SetItemValue(tiCurrency, QStringLiteral("USD"));
+        ticket.SetItemValue(tiSum1, QStringLiteral("1000000"));
+        ticket.SetItemValue(tiRate, QStringLiteral("92.50"));
+        talk->SetNotSentText(QStringLiteral("here are my terms"));
+        if (!manager->SendChatText(talk, sifGiveWord))
+            return false;
+        if (!TModalAnswer::WaitFor([&] { return talk->HasWord() && talk->CanSendMsg(); }, 10000))
+            return false;
+        talk->SetNotSentText(QStringLiteral("done"));
+        return manager->SendChatText(talk, sifConfirm);
+    }
+
     // Closes the window and waits until it has gone (the session ends first).
     void CloseAndWait()
     {
@@ -187,21 +208,7 @@ TEST_F(TMainWindow, AConfirmedDealReachesTheBlotterAndTheTickets)
     TKoviChatTalk* talk = CallTheRobot();
     ASSERT_NE(talk, nullptr);
     EXPECT_EQ(Form->CurrentTalk(), talk) << "the outgoing call takes the focus";
-    TKoviChatManager* manager = Form->ChatManager();
-
-    // The terms go ahead of the word; the robot agrees and hands the word back.
-    talk->SetTicketIsChanging(true);
-    TKoviChatTicket& ticket = *talk->Ticket();
-    ticket.SetDealType(dtFX);
-    ticket.SetSellBuy(sbBuy);
-    ticket.SetItemValue(tiCurrency, QStringLiteral("USD"));
-    ticket.SetItemValue(tiSum1, QStringLiteral("1000000"));
-    ticket.SetItemValue(tiRate, QStringLiteral("92.50"));
-    talk->SetNotSentText(QStringLiteral("here are my terms"));
-    ASSERT_TRUE(manager->SendChatText(talk, sifGiveWord));
-    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return talk->HasWord() && talk->CanSendMsg(); }, 10000));
-    talk->SetNotSentText(QStringLiteral("done"));
-    ASSERT_TRUE(manager->SendChatText(talk, sifConfirm));
+    ASSERT_TRUE(ConfirmADeal(talk));
 
     // The robot confirms: the talk ends, the deal is captured and shows in both pages.
     ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Trades()->Model()->rowCount() == 1; }, 10000));
@@ -233,6 +240,113 @@ TEST_F(TMainWindow, AConfirmedDealReachesTheBlotterAndTheTickets)
     EXPECT_FALSE(Pages()->CallsPageShown());
     Form->HandleFxtKeyabordKeyDown(dkPrevWorkspace);
     EXPECT_TRUE(Pages()->CallsPageShown());
+}
+
+// The text a grid shows in a cell of the row holding this object.
+QString CellText(const TGridView* aGrid, const void* aObject, const char* aColumn)
+{
+    const TGridModel* model = aGrid->Model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data(KoviRole::Object).value<quintptr>() == quintptr(aObject) ||
+            model->index(row, model->columnCount() - 1).data(Qt::DisplayRole).value<quintptr>() == quintptr(aObject))
+            return model->index(row, model->ColumnOf(QString::fromLatin1(aColumn))).data(Qt::DisplayRole).toString();
+    return QStringLiteral("<no row>");
+}
+
+TEST_F(TMainWindow, HeadersAndCellWordsFollowTheLanguageInANarrowWindow)
+{
+    LogOn();
+    Form->resize(1000, 800);
+    // A confirmed deal, a call from the robot answered and another left ringing.
+    TKoviChatTalk* deal = CallTheRobot();
+    ASSERT_NE(deal, nullptr);
+    ASSERT_TRUE(ConfirmADeal(deal));
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Trades()->Model()->rowCount() == 1; }, 10000));
+    const TKoviChatTrade* trade = Trades()->TradesModel()->TradeAt(0);
+    // The robot calls twice: Petrov answers the first, the second rings.
+    for (int i = 0; i < 2; ++i) {
+        auto call = std::make_unique<TKoviChatTalk>(&Robot->Manager, true);
+        call->SetCpFirm(Robot->Manager.FindFirm("SEVB"));
+        call->SetSubject(QStringLiteral("EUR/RUB"));
+        Robot->Manager.MakeCall(std::move(call), 0);
+    }
+    const auto ringingCalls = [&] {
+        std::vector<TKoviChatTalk*> calls;
+        for (const auto& talk : Form->ChatManager()->ActiveTalks())
+            if (talk->State() == tsCall && talk->CallDirection() == dIncoming)
+                calls.push_back(talk.get());
+        return calls;
+    };
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return ringingCalls().size() == 2; }));
+    TKoviChatTalk* answered = ringingCalls().front();
+    Form->ChatManager()->AcceptTalk(answered);
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return answered->State() == tsTalk && Blotter()->Model()->rowCount() == 2; }));
+    TKoviChatTalk* ringing = ringingCalls().front();
+    struct TWords {
+        const char* Language;
+        const char* Contacts;
+        const char* Deal;
+        const char* Outgoing;
+        const char* Talking;
+        const char* Incoming;
+        const char* Label;
+        const char* Extracted;
+        const char* FindExtracted;
+    };
+    const TWords languages[] = {
+        {"Russian", "КОНТАКТЫ", "Сделка", "Исходящий вызов", "Переговоры...", "Входящий вызов", "[A] Входящий вызов",
+         "Выгружен", "выгруж"},
+        {"English", "CONTACTS", "Deal", "Outgoing call", "Negotiation...", "Incoming call", "[A] Incoming call", "Extracted",
+         "extract"},
+    };
+    Trades()->Proxy()->SetFindDelay(0);
+    for (const TWords& words : languages) {
+        const QString language = QString::fromLatin1(words.Language);
+        SettingsInstance().VisualOptions().SetLanguage(language);
+        Form->ApplySettings();
+        QTest::qWait(100); // the layouts settle
+        ASSERT_EQ(Form->width(), 1000);
+
+        // Every header label shows its whole text; the toolbars beside them keep every button.
+        EXPECT_EQ(Pages()->HeaderLabels()[2]->text(), QString::fromUtf8(words.Contacts));
+        for (const QLabel* label : Pages()->HeaderLabels()) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << qPrintable(label->objectName()) << ' ' << words.Language;
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << qPrintable(label->objectName()) << ' ' << words.Language;
+        }
+        for (const QToolBar* bar : {Pages()->FirmsToolbar(), Pages()->TalkToolbar()}) {
+            for (QAction* action : bar->actions()) {
+                if (!action->isVisible())
+                    continue;
+                const QWidget* button = bar->widgetForAction(action);
+                ASSERT_NE(button, nullptr);
+                EXPECT_TRUE(button->isVisible() && bar->rect().contains(button->geometry()))
+                    << qPrintable(action->objectName()) << " folded away in " << words.Language;
+            }
+        }
+
+        // The words the grids compose are the language's.
+        const struct {
+            const TGridView* Grid;
+            const void* Row;
+            const char* Column;
+            const char* Expected;
+        } cells[] = {
+            {Blotter(), deal, "BlotterViewTalkStateColumn", words.Deal},
+            {Blotter(), deal, "BlotterViewCallDirectionColumn", words.Outgoing},
+            {Blotter(), answered, "BlotterViewTalkStateColumn", words.Talking},
+            {Blotter(), answered, "BlotterViewCallDirectionColumn", words.Incoming},
+            {Talks(), ringing, "TalksViewLastPhraseColumn", words.Label},
+            {Trades(), trade, "TradesViewStatusColumn", words.Extracted},
+        };
+        for (const auto& cell : cells)
+            EXPECT_EQ(CellText(cell.Grid, cell.Row, cell.Column), QString::fromUtf8(cell.Expected))
+                << cell.Column << ' ' << words.Language;
+        // And the find text finds them.
+        Trades()->Proxy()->SetFindText(QString::fromUtf8(words.FindExtracted));
+        EXPECT_EQ(Trades()->Proxy()->rowCount(), 1) << words.Language;
+        Trades()->Proxy()->SetFindText(QString());
+    }
 }
 
 int VisualIndex(const TGridView* aGrid, const char* aColumn)
