@@ -1,11 +1,15 @@
 #include "ui/blotter_view.h"
 
+#include <QHeaderView>
+
 TBlotterView::TBlotterView(QWidget* parent)
     : TGridView(new TBlotterModel,
                 {QStringLiteral("BlotterGrid"), QStringLiteral("BlotterView"), QString(), true, true}, parent),
       fModel(static_cast<TBlotterModel*>(Model()))
 {
     View()->setDragEnabled(true);
+    // Wide enough for "Outgoing call" in the languages we ship.
+    View()->horizontalHeader()->resizeSection(bcCallDirection, 130);
     View()->sortByColumn(bcStart, Qt::DescendingOrder);
     Proxy()->SetSearchCache(true);
 }
