@@ -24,6 +24,7 @@
 #include "ui/form_templates.h"
 #include "ui/kit/action_update_pump.h"
 #include "ui/phrase_input.h"
+#include "ui/screen_density_watch.h"
 #include "ui/talk_panel.h"
 #include "ui/talks_view.h"
 #include "ui/template_list.h"
@@ -188,6 +189,8 @@ void TMainForm::BuildTalkPanel()
     // A standard phrase never takes a key that one of the window's own actions holds.
     fTalkPanel->SetShortcutOwner([this](const QKeySequence& key) { return !WindowShortcutOwner(this, key).isEmpty(); });
     fPump->Add(fTalkPanel, [this] { fTalkPanel->UpdateActions(); });
+    fDensityWatch = new TScreenDensityWatch(this);
+    connect(fDensityWatch, &TScreenDensityWatch::densityChanged, this, &TMainForm::RenderCurrentTalk);
     QToolBar* toolbar = fPages->TalkToolbar();
     TTalkActions* actions = fTalkPanel->TalkActions();
     for (const char* name : {"ContactAction", "InterruptAction", "TransmitAction", "ConfirmAction", "AbbrAction",

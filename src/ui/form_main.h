@@ -31,6 +31,7 @@ class TLogonDialog;
 class TMainFormLayout;
 class TMainFormPages;
 class TQtSoundSink;
+class TScreenDensityWatch;
 class TTalkPanel;
 
 class TMainForm : public TBaseForm,
@@ -53,6 +54,8 @@ public:
     TAlertManager* Alerts() const { return fAlerts; }
     TAlertWindowManager* AlertWindows() const { return fAlertWindows; }
     TTalkPanel* TalkPanel() const { return fTalkPanel; }
+    // The current talk is rendered again when the window's density changes.
+    TScreenDensityWatch* DensityWatch() const { return fDensityWatch; }
     // Where the views are: below the menu bar, above the status line.
     QWidget* CenterDock() const { return fCenterDock; }
     QMenu* SessionMenu() const { return fSessionMenu; }
@@ -179,6 +182,7 @@ private:
     TMainFormEvents* fEvents = nullptr;
     TSessionLife* fSession = nullptr;
     TTalkPanel* fTalkPanel = nullptr;
+    TScreenDensityWatch* fDensityWatch = nullptr;
     TContactsActions* fContacts = nullptr;
     TKoviChatTalk* fCurTalk = nullptr;
     QPointer<TLogonDialog> fLogonDialog;

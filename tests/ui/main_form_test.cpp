@@ -14,6 +14,7 @@
 #include "ui/form_main_layout.h"
 #include "ui/form_main_pages.h"
 #include "ui/grid_layout.h"
+#include "ui/screen_density_watch.h"
 #include "ui/talks_view.h"
 #include "ui/trades_view.h"
 
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSplitter>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QTest>
 
@@ -347,6 +349,30 @@ TEST_F(TMainWindow, HeadersAndCellWordsFollowTheLanguageInANarrowWindow)
         EXPECT_EQ(Trades()->Proxy()->rowCount(), 1) << words.Language;
         Trades()->Proxy()->SetFindText(QString());
     }
+}
+
+TEST_F(TMainWindow, TheTalkIsRenderedAgainOnAScreenOfAnotherDensity)
+{
+    LogOn();
+    ASSERT_NE(CallTheRobot(), nullptr);
+    auto* transcript = Form->findChild<QTextEdit*>(QStringLiteral("TalkRichEdit"));
+    ASSERT_NE(transcript, nullptr);
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return transcript->toPlainText().contains(QStringLiteral("VOLGACB here")); }));
+    TScreenDensityWatch::TDensity density = Form->DensityWatch()->Density();
+    Form->DensityWatch()->SetProbe([&](const QWidget*) { return density; });
+    // A mark that only a new rendering takes away.
+    transcript->append(QStringLiteral("drawn at the old density"));
+    const auto moveToScreen = [&](TScreenDensityWatch::TDensity to) {
+        density = to;
+        QEvent event(QEvent::ScreenChangeInternal);
+        QCoreApplication::sendEvent(Form.get(), &event);
+    };
+
+    moveToScreen(density); // a screen like the last: nothing to draw again
+    EXPECT_TRUE(transcript->toPlainText().contains(QStringLiteral("drawn at the old density")));
+    moveToScreen({density.PixelRatio * 2, density.LogicalDpi});
+    EXPECT_FALSE(transcript->toPlainText().contains(QStringLiteral("drawn at the old density")));
+    EXPECT_TRUE(transcript->toPlainText().contains(QStringLiteral("VOLGACB here")));
 }
 
 int VisualIndex(const TGridView* aGrid, const char* aColumn)
