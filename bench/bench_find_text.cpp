@@ -86,11 +86,7 @@ int main(int argc, char** argv)
     ours.resize(1200, 700);
     ours.show();
     QApplication::processEvents();
-    std::vector<int> searched;
-    for (int c = 0; c < ours.Model()->columnCount(); ++c)
-        if (!ours.View()->isColumnHidden(c))
-            searched.push_back(c);
-    ours.Proxy()->SetSearchColumns(searched);
+    // Searched as in the window: every column a dealer can show (the view's own choice).
     // The searched texts are built at idle time after the rows arrive, before the dealer types.
     QElapsedTimer prefill;
     prefill.start();

@@ -306,11 +306,26 @@ TEST_F(TMainWindow, HeadersAndCellWordsFollowTheLanguageInANarrowWindow)
         const QString language = QString::fromLatin1(words.Language);
         SettingsInstance().VisualOptions().SetLanguage(language);
         Form->ApplySettings();
-        QTest::qWait(100); // the layouts settle
+        // The layouts settle in a few rounds of layout requests (slower on a busy machine); a cut
+        // label or a folded button would stay so.
+        const auto whole = [&] {
+            for (const QLabel* label : Pages()->HeaderLabels())
+                if (label->width() < label->sizeHint().width())
+                    return false;
+            for (const QToolBar* bar : {Pages()->FirmsToolbar(), Pages()->TalkToolbar()})
+                for (QAction* action : bar->actions())
+                    if (action->isVisible() && (!bar->widgetForAction(action)->isVisible() ||
+                                                !bar->rect().contains(bar->widgetForAction(action)->geometry())))
+                        return false;
+            return true;
+        };
+        // The windows are translated from a posted language-change event.
+        ASSERT_TRUE(TModalAnswer::WaitFor(
+            [&] { return Pages()->HeaderLabels()[2]->text() == QString::fromUtf8(words.Contacts); }, 3000));
+        TModalAnswer::WaitFor(whole, 3000);
         ASSERT_EQ(Form->width(), 1000);
 
         // Every header label shows its whole text; the toolbars beside them keep every button.
-        EXPECT_EQ(Pages()->HeaderLabels()[2]->text(), QString::fromUtf8(words.Contacts));
         for (const QLabel* label : Pages()->HeaderLabels()) {
             EXPECT_GE(label->width(), label->sizeHint().width()) << qPrintable(label->objectName()) << ' ' << words.Language;
             EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
