@@ -2,6 +2,8 @@
 
 #include "ui/view_columns.h"
 
+#include <algorithm>
+
 namespace {
 
 // Rows whose searched text is built in one turn of the event loop.
@@ -24,23 +26,31 @@ void TViewFilterProxy::setSourceModel(QAbstractItemModel* model)
 {
     if (sourceModel())
         disconnect(sourceModel(), nullptr, this, nullptr);
+    // Connected ahead of the base class, so that its own handling of a change (filtering and
+    // placing the rows) reads the row's new text and never a stale rank.
+    if (model) {
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
+            DropSortRanks();
+            DropCache(tl.row(), br.row());
+            // Many rows at once (the language changed): built again at idle, not at the next keystroke.
+            if (fCacheOn && br.row() - tl.row() >= kPrefillSlice)
+                fPrefill.start();
+        });
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int) {
+            DropSortRanks();
+            // Rows are appended or put on top; rows from the first new one on are new or moved.
+            DropCache(first, int(fHaystacks.size()) - 1);
+        });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+            if (fCacheOn)
+                fPrefill.start();
+        });
+    }
     QSortFilterProxyModel::setSourceModel(model);
     fGridModel = dynamic_cast<const TGridModel*>(model);
     DropAllCache();
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
-        DropCache(tl.row(), br.row());
-        // Many rows at once (the language changed): built again at idle, not at the next keystroke.
-        if (fCacheOn && br.row() - tl.row() >= kPrefillSlice)
-            fPrefill.start();
-    });
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
-        // Rows are appended or put on top; rows from the first new one on are new or moved.
-        DropCache(first, int(fHaystacks.size()) - 1);
-        if (fCacheOn)
-            fPrefill.start();
-    });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { DropAllCache(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { DropAllCache(); });
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { DropAllCache(); });
@@ -66,6 +76,7 @@ void TViewFilterProxy::DropCache(int aFirst, int aLast)
 
 void TViewFilterProxy::DropAllCache()
 {
+    DropSortRanks();
     fHaystacks.clear();
     fMatched.clear();
     fPrefillRow = 0;
@@ -76,6 +87,8 @@ void TViewFilterProxy::PrefillSlice()
     const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
     if (!fCacheOn || fPrefillRow >= rows) {
         fPrefill.stop();
+        if (fCacheOn && !SortRanksReady())
+            BuildSortRanks();
         return;
     }
     const int end = qMin(rows, fPrefillRow + kPrefillSlice);
@@ -140,6 +153,8 @@ void TViewFilterProxy::ApplyFindText()
     }
     fAppliedText = text;
     fNeedle = text.toLower().toUtf8();
+    if (fCacheOn && !SortRanksReady())
+        BuildSortRanks();
     // One rebuild of the mapping: the incremental update would announce every run of rows that
     // comes or goes separately, thousands of them over a large grid.
     invalidate();
@@ -207,8 +222,45 @@ bool TViewFilterProxy::MatchesFind(int aRow) const
     return verdict == 1;
 }
 
+void TViewFilterProxy::BuildSortRanks()
+{
+    fRankColumn = -1;
+    const int column = sortColumn();
+    const QAbstractItemModel* model = sourceModel();
+    if (!model || column < 0 || column >= model->columnCount())
+        return;
+    const int rows = model->rowCount();
+    std::vector<int> order(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row)
+        order[size_t(row)] = row;
+    // The comparison the sorting itself makes, without a proxy index per comparison.
+    const auto less = [&](int a, int b) {
+        if (fGridModel) {
+            const int fast = fGridModel->CompareRows(a, b, column);
+            if (fast != TGridModel::kNoFastCompare)
+                return fast < 0;
+        }
+        return QSortFilterProxyModel::lessThan(model->index(a, column), model->index(b, column));
+    };
+    std::stable_sort(order.begin(), order.end(), less);
+    fRanks.assign(size_t(rows), 0);
+    int rank = 0;
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0 && less(order[size_t(i - 1)], order[size_t(i)]))
+            ++rank;
+        fRanks[size_t(order[size_t(i)])] = rank;
+    }
+    fRankColumn = column;
+}
+
 bool TViewFilterProxy::lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const
 {
+    if (source_left.column() == fRankColumn) {
+        const size_t left = size_t(source_left.row());
+        const size_t right = size_t(source_right.row());
+        if (left < fRanks.size() && right < fRanks.size())
+            return fRanks[left] < fRanks[right];
+    }
     if (fGridModel) {
         const int order = fGridModel->CompareRows(source_left.row(), source_right.row(), source_left.column());
         if (order != TGridModel::kNoFastCompare)

@@ -43,6 +43,10 @@ public:
     void SetSearchCache(bool aOn);
     // Every row's searched text is built.
     bool SearchCacheReady() const { return !fCacheOn || !fPrefill.isActive(); }
+    // Each row's place in the order of the sort column is known (kept with the search cache, from
+    // when the rows stop changing until they change again): a keystroke that brings rows back
+    // orders them by comparing two numbers instead of two cells.
+    bool SortRanksReady() const { return fRankColumn >= 0 && fRankColumn == sortColumn(); }
 
     void setSourceModel(QAbstractItemModel* sourceModel) override;
 
@@ -57,6 +61,10 @@ private:
     void DropCache(int aFirst, int aLast);
     void DropAllCache();
     void PrefillSlice();
+    // Ranks every source row by the sort column (equal values share a rank); stale from the next
+    // change of the rows.
+    void BuildSortRanks();
+    void DropSortRanks() { fRankColumn = -1; }
 
     QTimer fDelay;
     QString fTypedText;
@@ -75,4 +83,6 @@ private:
     QByteArray fNeedle;
     QTimer fPrefill;
     int fPrefillRow = 0;
+    std::vector<int> fRanks; // by source row, valid for fRankColumn
+    int fRankColumn = -1;
 };

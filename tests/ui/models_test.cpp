@@ -348,3 +348,49 @@ TEST(GridModels, TheSearchCacheFindsWhatAPlainSearchFindsAsTextsAndRowsChange)
     same("after a new row");
     EXPECT_TRUE(Column(cached, tcID).contains(QStringLiteral("100")));
 }
+
+TEST(GridModels, KnownSortPlacesOrderRowsAsAPlainSortDoesAsRowsChange)
+{
+    TTradesModel model;
+    std::vector<std::unique_ptr<TKoviChatTrade>> trades;
+    // Equal texts too: rows that tie keep their order as in a plain sort.
+    const QStringList texts = {"b", "a", "c", "a", ""};
+    for (int i = 0; i < 40; ++i) {
+        trades.push_back(Trade(i + 1, trConfirmed, texts[i % texts.size()]));
+        model.RefreshTrade(trades.back().get());
+    }
+    TViewFilterProxy cached, plain;
+    Tester tester(&cached, kFatal);
+    cached.setSourceModel(&model);
+    plain.setSourceModel(&model);
+    cached.SetSearchCache(true);
+    for (auto* proxy : {&cached, &plain}) {
+        proxy->SetFindDelay(0);
+        proxy->SetSearchColumns({tcStatusText});
+        proxy->sort(tcStatusText, Qt::DescendingOrder);
+    }
+    const auto type = [&](const char* text) {
+        cached.SetFindText(QString::fromUtf8(text));
+        plain.SetFindText(QString::fromUtf8(text));
+        EXPECT_EQ(Column(cached, tcID), Column(plain, tcID)) << text;
+    };
+    type("a");
+    EXPECT_TRUE(cached.SortRanksReady());
+    type("");
+    // A row's sort value changes after the places were worked out: it moves as in a plain sort.
+    TCMTradeTable record;
+    record.TradeNo = 2;
+    record.StatusText = QStringLiteral("z");
+    trades[1]->SetFromRecord(record, nullptr, nullptr);
+    model.RefreshTrade(trades[1].get());
+    EXPECT_EQ(Column(cached, tcID), Column(plain, tcID)) << "after the change";
+    EXPECT_EQ(Column(cached, tcID).first(), QStringLiteral("2"));
+    type("z");
+    type("");
+    // Sorted by another column, the places are worked out again.
+    cached.sort(tcID, Qt::AscendingOrder);
+    plain.sort(tcID, Qt::AscendingOrder);
+    type("b");
+    EXPECT_TRUE(cached.SortRanksReady());
+    type("");
+}
