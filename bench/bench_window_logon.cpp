@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -60,7 +61,39 @@ bool WriteConfig(const QString& aPath)
     return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(config).toJson()) > 0 && out.flush();
 }
 
+// The longest handling of one incoming message, per command, and how many took over 50 ms: where
+// a long stall comes from when the heartbeat sees one.
+struct TFrameTimes {
+    std::map<int, qint64> LongestMs;
+    int Over50 = 0;
+
+    void Watch(TKoviChatClient* aClient)
+    {
+        aClient->OnDataReceived = [this, handle = aClient->OnDataReceived](TKoviChatClient* sender,
+                                                                            const TKoviChatFrame& frame) {
+            QElapsedTimer timer;
+            timer.start();
+            handle(sender, frame);
+            const qint64 ms = timer.elapsed();
+            qint64& longest = LongestMs[frame.MsgType()];
+            longest = std::max(longest, ms);
+            Over50 += ms > 50 ? 1 : 0;
+        };
+    }
+    QString Text() const
+    {
+        QStringList parts;
+        for (const auto& [type, ms] : LongestMs)
+            if (ms > 5)
+                parts << QStringLiteral("%1 %2 ms").arg(CommandName(type)).arg(ms);
+        return QStringLiteral("%1 messages over 50 ms; longest: %2")
+            .arg(Over50)
+            .arg(parts.isEmpty() ? QStringLiteral("none over 5 ms") : parts.join(QStringLiteral(", ")));
+    }
+};
+
 struct TResult {
+    TFrameTimes Frames;
     qint64 Ms = 0;
     qint64 LongestGapMs = 0;
     double HeapMiB = 0;
@@ -123,6 +156,7 @@ bool MeasureCore(int aUdpPort, TResult& aResult)
     const size_t before = HeapInUse();
     auto manager = std::make_unique<TKoviChatManager>();
     manager->OnStartSession = [](TKoviChatManager*, int, bool& accept) { accept = true; };
+    aResult.Frames.Watch(manager->ChatClient());
     manager->DoConnect(QStringLiteral("127.0.0.1"), QString::number(aUdpPort), QStringLiteral("PETROV"),
                        QStringLiteral("petrov1"));
     if (!RunUntil([&] { return BodiesIn(*manager); }, aResult))
@@ -147,6 +181,7 @@ bool MeasureWindow(int aUdpPort, TResult& aResult)
     form->resize(1400, 900);
     form->show();
     TKoviChatManager* manager = form->ChatManager();
+    aResult.Frames.Watch(manager->ChatClient());
     // The password warning after the logon would hold the measurement in its box: it is dismissed.
     QTimer dismiss;
     QObject::connect(&dismiss, &QTimer::timeout, [] {
@@ -178,6 +213,7 @@ void Print(const char* aName, const TResult& aResult)
                 aName, aResult.Firms, aResult.Talks, aResult.Trades, double(aResult.Ms) / 1000,
                 static_cast<long long>(aResult.LongestGapMs), aResult.LongestGapMs <= 50 ? "met" : "MISSED",
                 aResult.HeapMiB);
+    std::printf("    %s\n", qPrintable(aResult.Frames.Text()));
 }
 
 } // namespace

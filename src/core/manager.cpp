@@ -1,4 +1,5 @@
 #include "core/manager.h"
+#include "core/manager_list_job.h"
 
 #include "core/timer_thread.h"
 #include "diag/debug_console.h"

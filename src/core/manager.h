@@ -29,6 +29,7 @@ class EKoviChatTransportError;
 class TKoviChatFrame;
 class TTimerThread;
 struct TCMCall;
+struct TCMTalkTable;
 
 KOVI_DECLARE_ERROR(EKoviChatManagerError, EKoviError);
 
@@ -92,6 +93,11 @@ public:
                         std::function<void(const QString&, const EKoviError*)> Action);
     // How long the "CheckMsgTimeout" timer sleeps between checks (tests shorten it).
     void SetMsgTimeoutCheckInterval(int ms) { fMsgTimeoutCheckInterval = ms; }
+    // How long one pass of the event loop may apply a talk or trade list before the rest waits
+    // for the next pass (0: one record a pass).
+    void SetListSliceMs(int ms) { fListSliceMs = ms; }
+    // A talk or trade list is being applied; the messages after it wait in the client.
+    bool IsApplyingList() const { return fListJob != nullptr; }
 
     TKoviChatClient* ChatClient() const { return fChatClient; }
     uint32_t Ref() const { return fRef; }
@@ -269,6 +275,16 @@ private:
     void HandleCallRefused(const TKoviChatFrame& Frame);
     void HandleAsyncMessage(const TKoviChatFrame& Frame);
     void HandleTalks(const TKoviChatFrame& Frame);
+    // The talk and trade lists (manager_lists.cpp).
+    struct TListJob;
+    void StartList(const TKoviChatFrame& Frame);
+    // Applies the list's next records: a slice of them (then the rest from the event loop, the
+    // client holding the messages behind), else all.
+    void ApplyList(bool Sliced);
+    // Ends the list being applied, its sequence number taken when it was applied whole.
+    void EndList(bool Applied);
+    void ApplyTalkRecord(const TCMTalkTable& rec, const QString& me);
+    void ApplyTradeRecord(const TCMTradeTable& rec);
     void HandleTalkBody(const TKoviChatFrame& Frame);
     void HandleFirms(const TKoviChatFrame& Frame);
     void HandleFirmStatus(const TKoviChatFrame& Frame);
@@ -287,6 +303,12 @@ private:
     int32_t fFimsStatusSeqNum = 0;
     int32_t fTalksSeqNum = 0;
     int32_t fTradesSeqNum = 0;
+    std::unique_ptr<TListJob> fListJob;
+    quint64 fListGeneration = 0; // moves on whenever a list ends: a slice queued for it drops out
+    int fListSliceMs = 8;
+    // The session is being left (a disconnect or a new logon asked for): lists still arriving
+    // from it are dropped until the next session starts.
+    bool fListsCancelled = false;
     std::vector<int32_t> fQueredTalksBodyList;  // last in, first fetched
     std::vector<int32_t> fQueredTradesBodyList;
     TTalkList fActiveTalksList;

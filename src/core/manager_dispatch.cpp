@@ -255,98 +255,6 @@ void TKoviChatManager::HandleAsyncMessage(const TKoviChatFrame& Frame)
     HandleTalkCommand(message.TimeStamp, message.Cmd, message.Text, talk);
 }
 
-void TKoviChatManager::HandleTalks(const TKoviChatFrame& Frame)
-{
-    if (!Frame.Success()) {
-        ReportFrameError(Frame);
-        return;
-    }
-    const QString me = ThisUserID();
-    for (const TCMTalkTable& rec : ListRecords<TCMTalkTable>(Frame)) {
-        const int32_t id = rec.TalkNo;
-        const QString& caller = rec.User1.UserID;
-        const QString& callee = rec.User2.UserID;
-        const auto stateOf = [](char status) {
-            return status == 'A' ? tsTalk : status == 'R' ? tsIsRejected : tsIsFinished;
-        };
-        const auto queryBody = [this, id] {
-            fQueredTalksBodyList.push_back(id);
-            StartBodyQuery();
-        };
-        TKoviChatTalk* talk = FindTalk(id, tkTalkID);
-        if (!talk)
-            talk = FindFinishedTalk(id);
-        if (!talk && caller != me && callee != me) {
-            // An incoming call that ended here unanswered, then answered by a colleague.
-            if (const std::vector<TKoviChatTalk*>* unnumbered = FinishedTalksNumbered(0)) {
-                for (auto it = unnumbered->rbegin(); it != unnumbered->rend(); ++it) {
-                    TKoviChatTalk* t = *it;
-                    if (t->CallDirection() == dIncoming && t->CpUserID() == caller && t->CpFirm()
-                        && t->CpFirm()->FirmID() == rec.Firm1.FirmID) {
-                        talk = t;
-                        break;
-                    }
-                }
-            }
-        }
-        if (talk) {
-            bool refine = false;
-            bool changed = false;
-            if (talk->TalkID() == 0) {
-                talk->SetTalkID(id);
-                talk->SetThisParty(talk->ThisFirm(), talk->CallDirection() == dOutgoing ? caller : callee,
-                                   talk->ThisUserName(), talk->ThisUserEMail());
-                refine = changed = true;
-            }
-            if (rec.StartDate != talk->TalkStart()) {
-                talk->SetTalkStart(rec.StartDate);
-                changed = true;
-            }
-            if (rec.EndDate.isValid() && !talk->TalkEnd().isValid()) {
-                talk->SetTalkEnd(rec.EndDate);
-                changed = true;
-                if (talk->ThisUserID() != me)
-                    queryBody();
-            }
-            const TTalkState state = stateOf(rec.Status);
-            if (state != talk->State()) {
-                talk->SetState(state);
-                changed = true;
-                if (state == tsIsFinished && talk->ThisUserID() != me)
-                    queryBody();
-            }
-            if (talk->ThisUserName().isEmpty()) {
-                talk->FillParties(rec);
-                changed = refine = true;
-            }
-            if (changed)
-                DoTalkChanged(talk, refine ? tnTalkRefine : tnNone);
-            continue;
-        }
-        auto owned = std::make_unique<TKoviChatTalk>(this, false);
-        talk = owned.get();
-        talk->SetIntNum(-1);
-        talk->SetCallDirection(caller == me ? dOutgoing : rec.Firm2.FirmID == ThisFirmID() ? dIncoming : dOutgoing);
-        talk->SetTalkID(id);
-        talk->SetFlags(rec.Flags);
-        talk->SetPrivateCommIsLoaded(false);
-        talk->SetTalkStart(rec.StartDate);
-        talk->SetSubject(rec.Subject);
-        talk->FillParties(rec);
-        talk->SetHasWordField(false);
-        if (rec.EndDate.isValid())
-            talk->SetTalkEnd(rec.EndDate);
-        talk->SetState(stateOf(rec.Status));
-        // Listed once numbered, so the look-up by number takes it as it is.
-        if (rec.Status == 'A' && (caller == me || callee == me))
-            fActiveTalksList.push_back(std::move(owned));
-        else
-            AddFinishedTalk(std::move(owned));
-        queryBody();
-    }
-    fTalksSeqNum = Frame.Header.Address;
-}
-
 void TKoviChatManager::HandleTalkBody(const TKoviChatFrame& Frame)
 {
     if (!Frame.Success()) {
@@ -438,37 +346,6 @@ void TKoviChatManager::HandleFirmStatus(const TKoviChatFrame& Frame)
                 OnSetFirmOnline(this, firm);
         }
     }
-}
-
-void TKoviChatManager::HandleTrades(const TKoviChatFrame& Frame)
-{
-    if (!Frame.Success()) {
-        ReportFrameError(Frame);
-        return;
-    }
-    for (const TCMTradeTable& rec : ListRecords<TCMTradeTable>(Frame)) {
-        TKoviChatTrade* trade = FindOrAddTrade(rec.TradeNo);
-        TKoviChatFirm* firm = FindOrAddFirm(rec.Firm.FirmID, rec.Firm.ShortName, rec.Firm.FirmName);
-        TKoviChatFirm* cpFirm =
-            rec.CpFirmID.isEmpty() ? nullptr : FindOrAddFirm(rec.CpFirmID, rec.CpFirmShort, rec.CpFirmName);
-        trade->SetFromRecord(rec, firm, cpFirm);
-        if (rec.TalkNo != trade->TalkID()) {
-            if (TKoviChatTalk* old = trade->Talk())
-                old->UpdateCapturedTrade(trade, false);
-            TKoviChatTalk* talk = nullptr;
-            if (rec.TalkNo >= 1) {
-                talk = FindTalk(rec.TalkNo, tkTalkID);
-                if (!talk)
-                    talk = FindFinishedTalk(rec.TalkNo);
-            }
-            trade->SetTalk(rec.TalkNo, talk);
-            if (talk)
-                talk->UpdateCapturedTrade(trade, true);
-        }
-        fQueredTradesBodyList.push_back(rec.TradeNo);
-        StartBodyQuery();
-    }
-    fTradesSeqNum = Frame.Header.Address;
 }
 
 void TKoviChatManager::HandleTradeBody(const TKoviChatFrame& Frame)

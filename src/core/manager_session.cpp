@@ -20,6 +20,7 @@ void TKoviChatManager::DoConnect(const QString& aServer, const QString& aService
 {
     if (State() == msConnecting || State() == msConnected)
         fChatClient->Disconnect();
+    fListsCancelled = true;
     fLastErrMsg.clear();
     const QString agent = QStringLiteral("%1 %2 %3")
                               .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
@@ -32,6 +33,7 @@ void TKoviChatManager::Disconnect()
 {
     fQueredTalksBodyList.clear();
     fQueredTradesBodyList.clear();
+    fListsCancelled = true;
     fChatClient->Disconnect();
 }
 
@@ -73,7 +75,10 @@ qint64 TKoviChatManager::SessionID() const
 void TKoviChatManager::HandleStateChanged(TKoviChatClient*, TChatMarketState aState,
                                           const EKoviChatTransportError* Reason)
 {
+    // A list still being applied belongs to the session that has just ended or to none.
+    EndList(false);
     if (aState == msConnected) {
+        fListsCancelled = false;
         if (OnConStateChanged)
             OnConStateChanged(this);
         // Trades and talks point at firms: they go first.

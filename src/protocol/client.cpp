@@ -361,6 +361,29 @@ void TKoviChatClient::DiscoverMarkets(const QString& serverIP, const QString& se
     fDiscovery->start();
 }
 
+void TKoviChatClient::HoldDeliveries()
+{
+    if (!fTransport || fHeldTransport == fTransport.get())
+        return;
+    ReleaseDeliveries();
+    fHeldTransport = fTransport.get();
+    fHeldTransport->HoldDelivery();
+}
+
+void TKoviChatClient::ReleaseDeliveries()
+{
+    // A transport replaced meanwhile has delivered everything while it stopped: releasing it
+    // changes nothing.
+    if (TKoviChatTransport* held = fHeldTransport.data())
+        held->ReleaseDelivery();
+    fHeldTransport.clear();
+}
+
+bool TKoviChatClient::SessionEnding() const
+{
+    return fState == msConnected && (!fTransport || fTransport->State() != msConnected);
+}
+
 qint64 TKoviChatClient::BytesReceived() const
 {
     return fTransport ? fTransport->BytesReceived() : 0;

@@ -9,6 +9,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -83,6 +84,15 @@ public:
     int FileSeqNum() const { return fFileSeqNum; }
     bool DebugMode() const { return fDebugMode; }
 
+    // Main thread, from a handler of OnDataReceived that goes on applying its message over several
+    // passes of the event loop: the connection's later messages, replies and state changes wait,
+    // in order, until ReleaseDeliveries. Stopping the connection still delivers them.
+    void HoldDeliveries();
+    void ReleaseDeliveries();
+    // While deliveries are held: the connection has left the logged-on state, so what is still
+    // being applied belongs to a session that is over.
+    bool SessionEnding() const;
+
     // The text of a failed server reply: "<server text> [<command>]".
     static QString ReplyErrorText(const TKoviChatFrame& frame);
 
@@ -102,6 +112,7 @@ private:
     void StopDiscovery();
 
     std::unique_ptr<TKoviChatTransport> fTransport;
+    QPointer<TKoviChatTransport> fHeldTransport; // whose deliveries are held
     QString fHost;
     TChatMarketState fState = msDisconnected;
     int fRights = 0;

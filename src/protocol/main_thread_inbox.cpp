@@ -9,8 +9,8 @@ void TMainThreadInbox::Post(std::function<void()> work)
     {
         std::lock_guard lock(fLock);
         fItems.push_back(std::move(work));
-        schedule = !fDrainScheduled;
-        fDrainScheduled = true;
+        schedule = !fDrainScheduled && !fHeld;
+        fDrainScheduled = fDrainScheduled || schedule;
     }
     fPosted.notify_all();
     if (schedule)
@@ -32,6 +32,25 @@ bool TMainThreadInbox::WaitForWork(int ms)
     return fPosted.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !fItems.empty(); });
 }
 
+void TMainThreadInbox::Hold()
+{
+    std::lock_guard lock(fLock);
+    fHeld = true;
+}
+
+void TMainThreadInbox::Release()
+{
+    bool schedule = false;
+    {
+        std::lock_guard lock(fLock);
+        fHeld = false;
+        schedule = !fDrainScheduled && !fItems.empty();
+        fDrainScheduled = fDrainScheduled || schedule;
+    }
+    if (schedule)
+        ScheduleDrain();
+}
+
 void TMainThreadInbox::Drain() { Run(true); }
 
 void TMainThreadInbox::Run(bool sliced)
@@ -45,8 +64,8 @@ void TMainThreadInbox::Run(bool sliced)
         std::function<void()> work;
         {
             std::lock_guard lock(fLock);
-            if (fItems.empty()) {
-                fDrainScheduled = false;
+            if (fItems.empty() || (sliced && fHeld)) {
+                fDrainScheduled = false; // Release schedules the rest
                 return;
             }
             if (sliced && slice.elapsed() >= fSliceMs) {

@@ -25,6 +25,12 @@ public:
     // Main thread: waits at most `ms` for work to be posted; true when some waits. With Flush it
     // lets the owner wait for a worker while running only the worker's own notifications.
     bool WaitForWork(int ms);
+    // Main thread, usually from inside a work item: the event loop runs nothing more from here
+    // until Release, while work still queues behind in order. Whoever applies one item over
+    // several passes of the loop holds the rest back meanwhile. Flush runs everything regardless:
+    // it is the end of the worker.
+    void Hold();
+    void Release();
 
 private:
     void Drain();
@@ -38,4 +44,5 @@ private:
     std::condition_variable fPosted;
     std::deque<std::function<void()>> fItems;
     bool fDrainScheduled = false;
+    bool fHeld = false; // written on the main thread, read under fLock by Post
 };

@@ -45,6 +45,10 @@ public:
     void WaitDelivering();
     // Main thread: delivers at once the notifications still waiting.
     void DeliverPending() { fInbox.Flush(); }
+    // Main thread: the notifications after the one being handled wait, in order, until
+    // ReleaseDelivery (see TMainThreadInbox::Hold); WaitDelivering still delivers them all.
+    void HoldDelivery() { fInbox.Hold(); }
+    void ReleaseDelivery() { fInbox.Release(); }
 
 protected:
     // Finds the server: fHost and fPort from the UDP answer, else the first configured address

@@ -82,3 +82,31 @@ TEST(MainThreadInbox, WorkMayDestroyTheInboxItRunsFrom)
     PumpUntil([] { return false; }, 50);
     EXPECT_FALSE(ranSecond) << "dropped with its inbox";
 }
+
+// An item applied over several passes of the loop holds the rest: what arrives meanwhile, from
+// the worker or already queued, runs after it and in order; the end of the worker (Flush) still
+// delivers everything.
+TEST(MainThreadInbox, HeldWorkWaitsInOrderUntilReleased)
+{
+    QObject context;
+    TMainThreadInbox inbox(&context);
+    std::vector<int> ran;
+    inbox.Post([&] {
+        ran.push_back(0);
+        inbox.Hold();
+    });
+    inbox.Post([&] { ran.push_back(1); });
+    ASSERT_TRUE(PumpUntil([&] { return !ran.empty(); }, 1000));
+    std::thread([&] { inbox.Post([&] { ran.push_back(2); }); }).join();
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(ran, std::vector<int>{0}) << "held work ran";
+
+    inbox.Release();
+    ASSERT_TRUE(PumpUntil([&] { return ran.size() == 3; }, 1000));
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+
+    inbox.Hold();
+    inbox.Post([&] { ran.push_back(3); });
+    inbox.Flush();
+    EXPECT_EQ(ran.back(), 3) << "a flush waits for no hold";
+}
