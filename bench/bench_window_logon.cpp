@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <ctime>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -92,10 +93,56 @@ struct TFrameTimes {
     }
 };
 
+// The main thread's own processor time, in ms: on a loaded machine a gap of the heartbeat may be
+// time the thread waited for a processor, not work it did.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+// The longest single event the main thread handled (outermost only), and what it was.
+class TTimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (fDepth > 0)
+            return QApplication::notify(receiver, event);
+        ++fDepth;
+        const double cpuBefore = ThreadCpuMs();
+        const int type = event->type();
+        const char* cls = receiver->metaObject()->className();
+        struct TLeave {
+            int& Depth;
+            ~TLeave() { --Depth; }
+        } leave{fDepth};
+        const bool done = QApplication::notify(receiver, event);
+        const double ms = ThreadCpuMs() - cpuBefore;
+        if (ms > LongestMs) {
+            LongestMs = ms;
+            Longest = QStringLiteral("event %1 to %2").arg(type).arg(QString::fromLatin1(cls));
+        }
+        return done;
+    }
+    double LongestMs = 0; // processor time
+    QString Longest;
+
+private:
+    int fDepth = 0;
+};
+
+TTimedApplication* App() { return static_cast<TTimedApplication*>(QCoreApplication::instance()); }
+
 struct TResult {
     TFrameTimes Frames;
+    double LongestBusyMs = 0; // the heartbeat's longest gap in the main thread's processor time
+    double LongestEventMs = 0;
+    QString LongestEvent;
     qint64 Ms = 0;
     qint64 LongestGapMs = 0;
+    int GapsOver50 = 0;
     double HeapMiB = 0;
     size_t Trades = 0;
     size_t Talks = 0;
@@ -106,11 +153,18 @@ struct TResult {
 bool RunUntil(const std::function<bool()>& aDone, TResult& aResult)
 {
     QElapsedTimer sinceTick;
+    double cpuAtTick = ThreadCpuMs();
+    App()->LongestMs = 0;
     QTimer heartbeat;
     heartbeat.setInterval(10);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        aResult.LongestGapMs = std::max(aResult.LongestGapMs, sinceTick.elapsed());
+        const qint64 gap = sinceTick.elapsed();
+        aResult.LongestGapMs = std::max(aResult.LongestGapMs, gap);
+        aResult.GapsOver50 += gap > 50 ? 1 : 0;
         sinceTick.restart();
+        const double cpu = ThreadCpuMs();
+        aResult.LongestBusyMs = std::max(aResult.LongestBusyMs, cpu - cpuAtTick);
+        cpuAtTick = cpu;
     });
     QEventLoop loop;
     QTimer check;
@@ -127,6 +181,8 @@ bool RunUntil(const std::function<bool()>& aDone, TResult& aResult)
     check.start();
     loop.exec();
     aResult.Ms = elapsed.elapsed();
+    aResult.LongestEventMs = App()->LongestMs;
+    aResult.LongestEvent = App()->Longest;
     return aDone();
 }
 
@@ -206,6 +262,17 @@ bool MeasureWindow(int aUdpPort, TResult& aResult)
     return true;
 }
 
+// The event loop with nothing to do but the heartbeat: what the machine alone costs it (on a
+// shared, loaded machine the thread waits for a processor now and then).
+TResult MeasureIdle()
+{
+    TResult idle;
+    QElapsedTimer since;
+    since.start();
+    RunUntil([&] { return since.elapsed() >= 3000; }, idle);
+    return idle;
+}
+
 void Print(const char* aName, const TResult& aResult)
 {
     std::printf("%-22s %4d firms, %6zu talks, %7zu trades: filled in %6.2f s, longest stall %4lld ms "
@@ -213,6 +280,10 @@ void Print(const char* aName, const TResult& aResult)
                 aName, aResult.Firms, aResult.Talks, aResult.Trades, double(aResult.Ms) / 1000,
                 static_cast<long long>(aResult.LongestGapMs), aResult.LongestGapMs <= 50 ? "met" : "MISSED",
                 aResult.HeapMiB);
+    std::printf("    heartbeat gaps over 50 ms: %d\n", aResult.GapsOver50);
+    std::printf("    main thread busy at most %.0f ms between two heartbeats; longest event %.0f ms of processor time (%s)\n",
+                aResult.LongestBusyMs, aResult.LongestEventMs,
+                qPrintable(aResult.LongestEvent));
     std::printf("    %s\n", qPrintable(aResult.Frames.Text()));
 }
 
@@ -227,7 +298,7 @@ int main(int argc, char** argv)
     qputenv("KOVI_COMMON_DATA_DIR", home.filePath(QStringLiteral("common")).toLocal8Bit());
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
-    QApplication app(argc, argv);
+    TTimedApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("KOVI Dealing"));
     const int talks = argc > 2 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
     const int trades = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
@@ -239,12 +310,15 @@ int main(int argc, char** argv)
     TSeededServer server;
     if (!server.Start(config, talks, trades))
         return 1;
+    const TResult idle = MeasureIdle();
     TResult core;
     TResult window;
     if (!MeasureCore(server.UdpPort(), core) || !MeasureWindow(server.UdpPort(), window)) {
         std::fprintf(stderr, "the session did not fill\n");
         return 1;
     }
+    std::printf("idle event loop (noise floor): longest gap %lld ms, gaps over 50 ms: %d in 3 s\n",
+                static_cast<long long>(idle.LongestGapMs), idle.GapsOver50);
     Print("dealing core (baseline)", core);
     Print("main window", window);
     const double memory = window.HeapMiB / std::max(core.HeapMiB, 0.1);

@@ -241,7 +241,8 @@ private:
     void DownloadLookups();
     void StopTimers();
     void StartBodyQuery();
-    void QueryBodies();
+    // Asks for the bodies waiting, as many as the send queue takes; true when none is left.
+    bool QueryBodies();
     // A body reply leaves room in the send queue: the next requests go at once instead of at the
     // timer's next tick, still within the queue's limit.
     void RefillBodyQuery();
@@ -299,6 +300,8 @@ private:
     bool fConfigRead = false;
     std::vector<std::unique_ptr<TTimerThread>> fTimersList;
     std::unique_ptr<TTimerThread> fQueryBodyThread;
+    static constexpr int kBodyQueryIdleTicks = 100; // of 10 ms
+    int fBodyQueryIdleTicks = 0;
     int fMsgTimeoutCheckInterval = 5000;
     int32_t fFimsStatusSeqNum = 0;
     int32_t fTalksSeqNum = 0;

@@ -189,17 +189,34 @@ void TKoviChatManager::StartBodyQuery()
 {
     if (!IsConnected() || IsDisconnecting())
         return;
-    if (fQueryBodyThread && fQueryBodyThread->Terminated())
-        fQueryBodyThread.reset();
+    fBodyQueryIdleTicks = 0;
+    if (fQueryBodyThread && fQueryBodyThread->Terminated()) {
+        // Its thread ends on its own in a moment: the main thread does not wait for that (on a
+        // busy machine the wait alone can take longer than a frame should). It is freed once it
+        // has ended, at the latest with the manager.
+        TTimerThread* ended = fQueryBodyThread.release();
+        ended->setParent(this);
+        connect(ended, &QThread::finished, ended, &QObject::deleteLater);
+        if (ended->isFinished())
+            ended->deleteLater();
+    }
     if (!fQueryBodyThread)
-        fQueryBodyThread = std::make_unique<TTimerThread>(10, [this] { QueryBodies(); }, QStringLiteral("QueryBody"),
-                                                          this);
+        fQueryBodyThread = std::make_unique<TTimerThread>(
+            10,
+            [this] {
+                // A list arrives a slice at a time and its bodies are fetched as fast as they
+                // come: the thread ends only after a second with nothing to ask for, not at
+                // every slice.
+                if (QueryBodies() && ++fBodyQueryIdleTicks >= kBodyQueryIdleTicks && fQueryBodyThread)
+                    fQueryBodyThread->Terminate();
+            },
+            QStringLiteral("QueryBody"), this);
 }
 
-void TKoviChatManager::QueryBodies()
+bool TKoviChatManager::QueryBodies()
 {
     if (!IsConnected())
-        return;
+        return false;
     const auto work = [this](std::vector<int32_t>& stack, TChatMsgType msgType) {
         while (!stack.empty()) {
             const int32_t id = stack.back();
@@ -211,12 +228,7 @@ void TKoviChatManager::QueryBodies()
         }
         return true;
     };
-    if (!work(fQueredTalksBodyList, cmTalkBody))
-        return;
-    if (!work(fQueredTradesBodyList, cmTradeBody))
-        return;
-    if (fQueryBodyThread)
-        fQueryBodyThread->Terminate();
+    return work(fQueredTalksBodyList, cmTalkBody) && work(fQueredTradesBodyList, cmTradeBody);
 }
 
 void TKoviChatManager::RefillBodyQuery()
