@@ -1,10 +1,12 @@
-// The dealer's main window logging on to a large session: 500 firms, and the talks and trades the
-// local server seeds (by default 20,000 finished talks and 100,000 trades over all its dealers; the
-// dealer sees his share, about 10,000 talks and 25,000 trades; "40000 400000" gives him about
-// 20,000 and 100,000). Measured while the shown window fills (offscreen): the longest stall of
-// the main thread (a 10 ms timer's longest gap; the target is 50 ms) and the heap the session
-// takes. The baseline, in the same run against the same server: the dealing core alone, as the
-// headless dealer holds the session (the target for the window's heap is 1.5 times the core's).
+// The dealer's main window logging on to a large session: 500 firms, 20,000 talks and 100,000
+// trades of his. The local server seeds 40,000 finished talks and 400,000 trades over all its
+// dealers by default, of which the dealer sees about half the talks and a quarter of the trades.
+// Measured while the shown window fills (offscreen): the longest stall of the main thread (a
+// 10 ms timer's longest gap; the target is 50 ms) and the heap the session takes. The baseline,
+// in the same run against the same server: the dealing core alone, as the headless dealer holds
+// the session (the target for the window's heap is 1.5 times the core's). An idle event loop
+// first shows what the machine itself costs the heartbeat; with each run, the heaviest single
+// event and message say where a long stall came from.
 //
 //     bench_window_logon [talks trades]
 #include "seeded_server.h"
@@ -300,8 +302,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     TTimedApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("KOVI Dealing"));
-    const int talks = argc > 2 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
-    const int trades = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
+    const int talks = argc > 2 ? QString::fromLocal8Bit(argv[1]).toInt() : 40000;
+    const int trades = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 400000;
     const QString config = home.filePath(QStringLiteral("config.json"));
     if (!WriteConfig(config)) {
         std::fprintf(stderr, "the configuration could not be written\n");
