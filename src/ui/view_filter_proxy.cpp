@@ -2,12 +2,15 @@
 
 #include "ui/view_columns.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace {
 
 // Rows whose searched text is built in one turn of the event loop.
 constexpr int kPrefillSlice = 2000;
+constexpr int kPrefillSliceMs = 8;
 
 } // namespace
 
@@ -91,10 +94,18 @@ void TViewFilterProxy::PrefillSlice()
             BuildSortRanks();
         return;
     }
+    // At most kPrefillSlice rows and about one frame's time: rows of many long columns on a busy
+    // machine would otherwise hold the loop far longer.
+    QElapsedTimer slice;
+    slice.start();
     const int end = qMin(rows, fPrefillRow + kPrefillSlice);
-    for (int row = fPrefillRow; row < end; ++row)
-        Haystack(row);
-    fPrefillRow = end;
+    int row = fPrefillRow;
+    while (row < end) {
+        Haystack(row++);
+        if ((row & 63) == 0 && slice.elapsed() >= kPrefillSliceMs)
+            break;
+    }
+    fPrefillRow = row;
 }
 
 QString TViewFilterProxy::RowText(int aRow) const
