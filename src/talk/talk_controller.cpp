@@ -231,7 +231,7 @@ quint16 TTalkController::TypedChar(const QKeyEvent& event)
 
 bool TTalkController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != fView || event->type() != QEvent::KeyPress || fView->isReadOnly())
+    if (event->type() != QEvent::KeyPress || watched != fView || fView->isReadOnly())
         return QObject::eventFilter(watched, event);
     const auto& keyEvent = *static_cast<QKeyEvent*>(event);
     bool swallowed = false;

@@ -91,7 +91,9 @@ TPhraseInput::TPhraseInput(TPhraseEdit* aBox, TTalkController* aController, THoo
 
 bool TPhraseInput::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != fBox || event->type() != QEvent::KeyPress)
+    // The type first: the box sends events here while it is being destroyed, when comparing
+    // it with the guarded pointer would cast an object that is no longer a TPhraseEdit.
+    if (event->type() != QEvent::KeyPress || watched != fBox)
         return QObject::eventFilter(watched, event);
     const auto& key = *static_cast<QKeyEvent*>(event);
     if (!fHooks.CanSendPhrase || !fHooks.CanSendPhrase())
