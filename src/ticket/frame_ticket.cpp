@@ -6,6 +6,7 @@
 #include "ticket/frame_ticket_interbank.h"
 #include "ticket/frame_ticket_repo.h"
 #include "ticket/frame_ticket_spot.h"
+#include "ticket/decimal.h"
 #include "ticket/ticket.h"
 
 #include <QComboBox>
@@ -264,6 +265,27 @@ QString TTicketFrame::PrivateComment() const
     return fPrivateComMemo->toPlainText();
 }
 
+namespace {
+
+// The same number(s), however written: "1000000" and "1000000.00", "92.5/92.75" and
+// "92.500000/92.75". Texts that are not numbers are never the same here.
+bool SameNumbers(const QString& aA, const QString& aB)
+{
+    const QStringList a = aA.split(u'/');
+    const QStringList b = aB.split(u'/');
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const std::optional<TDecimal> x = TDecimal::Parse(a[i]);
+        const std::optional<TDecimal> y = TDecimal::Parse(b[i]);
+        if (!x || !y || !(*x == *y))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TTicketFrame::SaveTicket(bool Force)
 {
     if (!fHolder || !fTicket)
@@ -273,6 +295,11 @@ void TTicketFrame::SaveTicket(bool Force)
         return;
     }
     const bool canEdit = fHolder->GetConfirmationStatus().IsEmpty() || Force;
+    // A number the fields show reformatted (a received "1000000" as 1,000,000.00) goes back as it
+    // stood: saving a ticket the dealer did not touch must not report changes to the counterparty.
+    std::array<QString, kTicketItemCount> before;
+    for (int i = kFirstNegotiatedItem; i <= kLastNegotiatedItem; ++i)
+        before[i] = fTicket->ItemValue(TTicketItem(i));
     if (canEdit) {
         fTicket->SetDealType(GetSelectedDealType());
         for (TTicketItem item : {tiCurrency, tiRate, tiSum1, tiSum1CC, tiSum2, tiSum2CC, tiDate1, tiDate2, tiDate3,
@@ -284,6 +311,11 @@ void TTicketFrame::SaveTicket(bool Force)
     if (canEdit) {
         fTicket->SetItemValue(tiCom1, fComment1Edit->text());
         fTicket->SetItemValue(tiCom2, fComment2Edit->text());
+        for (int i = kFirstNegotiatedItem; i <= kLastNegotiatedItem; ++i) {
+            const auto item = TTicketItem(i);
+            if (fTicket->ItemValue(item) != before[i] && SameNumbers(fTicket->ItemValue(item), before[i]))
+                fTicket->SetItemValue(item, before[i]);
+        }
     }
     fTicket->SetItemValue(tiPrivateCom, fPrivateComMemo->toPlainText());
 }

@@ -105,6 +105,7 @@ TMainForm::TMainForm(QWidget* parent)
     fLayout = std::make_unique<TMainFormLayout>(*fPages);
     fLayout->WriteDefaultLayouts();
     TTemplateList::Instance().LoadFromRegistry();
+    fTalkPanel->ReloadStandardPhrases(); // the phrases' keys work before the menu first opens
     if (TChatDataModule* module = TChatDataModule::Instance()) {
         QPointer<TMainForm> self(this);
         module->OnUpgradeChosen = [self] {
@@ -157,7 +158,8 @@ void TMainForm::BuildMenus()
     phrases->setObjectName(QStringLiteral("SetStdPhraseAction"));
     phrases->setVisible(false);
     fPump->Bind(phrases, [] { return true; }, [this] {
-        EditTemplates(this, [this](const QKeySequence& key) { return WindowShortcutOwner(this, key); });
+        if (EditTemplates(this, [this](const QKeySequence& key) { return WindowShortcutOwner(this, key); }))
+            fTalkPanel->ReloadStandardPhrases();
     });
     fServiceMenu->addAction(phrases);
 }

@@ -137,6 +137,15 @@ void TCpFirmFrame::FirmChosen(int aIndex)
         AddFirm(firm);
     fFirmComboBox->setCurrentIndex(-1);
     fFirmComboBox->clearEditText();
+    // A firm taken from the typed-text completions: the completer writes its entry into the line
+    // after this, so the line is emptied again once it has, ready for the next code.
+    QMetaObject::invokeMethod(
+        fFirmComboBox,
+        [box = fFirmComboBox] {
+            box->setCurrentIndex(-1);
+            box->clearEditText();
+        },
+        Qt::QueuedConnection);
 }
 
 QLabel* TCpFirmFrame::ItemOf(const TKoviChatFirm* aFirm) const

@@ -78,9 +78,31 @@ bool TTalkCommands::CheckDealConfirmation(bool aFinal)
         return true;
     const int32_t intNum = talk->IntNum();
     const int32_t callID = talk->CallID();
+    // The terms the dealer is asked about; the counterparty may take the word and move them
+    // while the box is open.
+    TKoviChatTicket asked(false);
+    asked.Assign(talk->Ticket(), true);
     if (!fWindow.AskYesNo(GetConst(question)))
         return false;
-    return StillCurrent(talk, intNum, callID) && StillMatches();
+    return StillCurrent(talk, intNum, callID) && Unmoved(asked) && StillMatches();
+}
+
+bool TTalkCommands::Unmoved(const TKoviChatTicket& aAsked)
+{
+    const TKoviChatTicket* now = fWindow.CurrentTalk()->Ticket();
+    if (!now)
+        return true;
+    TKoviChatTicket moved(false);
+    moved.Assign(now, true);
+    moved.SetPrevDealType(aAsked.DealType());
+    moved.SetPrevSellBuy(aAsked.SellBuy());
+    for (int i = kFirstNegotiatedItem; i <= kLastNegotiatedItem; ++i)
+        moved.SetOldValue(TTicketItem(i), aAsked.ItemValue(TTicketItem(i)));
+    const TTicketItems changed = moved.GetChangedItems();
+    if (changed.IsEmpty())
+        return true;
+    fWindow.ShowWarning(GetConst(QStringLiteral("ConfirmCaptionMismatch")), TicketMismatchText(moved, changed));
+    return false;
 }
 
 bool TTalkCommands::StillMatches()

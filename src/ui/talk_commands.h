@@ -67,6 +67,9 @@ public:
     bool StillCurrent(const TKoviChatTalk* aTalk, int32_t aIntNum, int32_t aCallID) const;
 
 private:
+    // After a yes: the terms are still those the dealer was asked about; else the items that
+    // moved are shown ("RATE: 92.5 -> 92.6") and nothing is confirmed.
+    bool Unmoved(const TKoviChatTicket& aAsked);
     // After a yes: the counterparty may have changed the ticket while the box was open.
     bool StillMatches();
 

@@ -251,13 +251,43 @@ TEST_P(TicketFrame, ValuesTheEditorsCannotShowSurviveASave)
     EXPECT_EQ(f.Text("IbRateMaskEdit"), Num(S("123,456,789,012,345,678,901,234,567,890.00")));
     f.Frame()->SaveTicket(false);
     // SUM1CC is no interbank item: the common frame empties it, as it does for every type. The
-    // rate is saved as its field shows it, with the decimals of its pattern.
-    EXPECT_EQ(t.AsJson(), QString(received)
-                              .replace(S(R"("SUM1CC":"1",)"), QString())
-                              .replace(S("567890\""), S("567890.00\"")));
+    // rate goes back as it came, though its field shows it with the decimals of its pattern: a
+    // saved ticket the dealer did not touch differs in nothing from the counterparty's.
+    EXPECT_EQ(t.AsJson(), QString(received).replace(S(R"("SUM1CC":"1",)"), QString()));
     f.Type("IbBaseComboBox", S("360"));
     f.Frame()->SaveTicket(false);
     EXPECT_EQ(t.ItemValue(tiBase), S("360"));
+}
+
+// The counterparty's terms written their way ("1000000" where the field shows 1,000,000.00) match
+// them again from a frame the dealer did not touch, so he can confirm second; what he does change
+// (and what it recomputes) is named alone.
+TEST_P(TicketFrame, ReceivedTermsStillMatchTheCounterpartyAfterASave)
+{
+    TFrameFixture f;
+    TKoviChatTicket& t = f.Ticket();
+    t.SetAsJson(S(R"({"DEAL":"FX","SELL_BUY":"BUY","CURR":"USD/RUB","SUM1":"1000000","SUM1CC":"92500000",)"
+                  R"("DATE1":"2024-03-15","RATE":"92.5","OUR_DETAILS":"OUR ACC 40702"})"));
+    t.SetPrevDealType(t.DealType());
+    t.SetPrevSellBuy(t.SellBuy());
+    for (int i = kFirstNegotiatedItem; i <= kLastNegotiatedItem; ++i)
+        t.SetOldValue(TTicketItem(i), t.ItemValue(TTicketItem(i)));
+    f.Holder().Status.Include(ctTheyAgreed);
+    f.Frame()->SetTicket(&t, &f.Holder());
+    TTicketItems mismatched;
+    EXPECT_TRUE(f.Frame()->MatchesCounterparty(mismatched)) << t.AsJson().toStdString();
+    EXPECT_EQ(t.ItemValue(tiSum1), S("1000000"));
+
+    f.Holder().Status = TConfirmationStatus();
+    f.Frame()->SetTicket(&t, &f.Holder());
+    f.Type("FxRateMaskEdit", S("92.6"));
+    f.Holder().Status.Include(ctTheyAgreed);
+    EXPECT_FALSE(f.Frame()->MatchesCounterparty(mismatched));
+    TTicketItems rateAndCounterAmount;
+    rateAndCounterAmount.Include(tiRate);
+    rateAndCounterAmount.Include(tiSum1CC);
+    EXPECT_TRUE(mismatched == rateAndCounterAmount) << t.AsJson().toStdString();
+    EXPECT_EQ(t.ItemValue(tiRate), S("92.6"));
 }
 
 TEST_P(TicketFrame, AnUnknownDealTypeShowsNoFrame)

@@ -24,8 +24,11 @@
 #include "ui/trades_view.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -139,10 +142,18 @@ protected:
     QAction* Action(const char* name) const { return Form->findChild<QAction*>(QLatin1String(name)); }
     QString Transcript() const { return Panel()->TalkView()->toPlainText(); }
 
+    // The window active, the focus in the phrase box, as when the dealer types.
+    void FocusPhrase()
+    {
+        Form->activateWindow();
+        QApplication::setActiveWindow(Form.get());
+        Phrase()->setFocus();
+        ASSERT_TRUE(Phrase()->hasFocus());
+    }
     // Types into the phrase box and sends with Enter.
     void Say(const QString& text)
     {
-        Phrase()->setFocus();
+        FocusPhrase();
         QTest::keyClicks(Phrase(), text);
         QTest::keyClick(Phrase(), Qt::Key_Return);
     }
@@ -204,7 +215,7 @@ TEST_F(TWindowDeal, APhraseTheTicketAndTheWordReachTheRobotAndTheConfirmedDealIs
 
     // The ticket typed into the ticket panel goes ahead of the word that TRANSMIT passes.
     FillTicket(QStringLiteral("92.5"));
-    Phrase()->setFocus();
+    FocusPhrase();
     QTest::keyClicks(Phrase(), QStringLiteral("my terms"));
     QAction* transmit = Action("TransmitAction");
     ASSERT_NE(transmit, nullptr);
@@ -215,7 +226,7 @@ TEST_F(TWindowDeal, APhraseTheTicketAndTheWordReachTheRobotAndTheConfirmedDealIs
     EXPECT_EQ(Robot->Items(titInGiveWord).back().toUpper(), QStringLiteral("MY TERMS"));
     const TKoviChatTicket& theirs = *Robot->Talk()->Ticket();
     EXPECT_EQ(theirs.DealType(), dtFX);
-    EXPECT_EQ(theirs.ItemValue(tiSum1), QStringLiteral("1000000"));
+    EXPECT_EQ(theirs.ItemValue(tiSum1), QStringLiteral("1000000.00"));
     EXPECT_EQ(theirs.ItemValue(tiRate), QStringLiteral("92.5"));
     EXPECT_EQ(theirs.ItemValue(tiCurrency), QStringLiteral("USD/RUB"));
     EXPECT_EQ(theirs.ItemValue(tiDate1), TicketDateToText(ValueDate()));
@@ -241,9 +252,182 @@ TEST_F(TWindowDeal, APhraseTheTicketAndTheWordReachTheRobotAndTheConfirmedDealIs
     const TKoviChatTicket& captured = *trades->TradeAt(0)->Ticket();
     EXPECT_EQ(captured.DealType(), dtFX);
     EXPECT_EQ(captured.SellBuy(), sbBuy);
-    EXPECT_EQ(captured.ItemValue(tiSum1), QStringLiteral("1000000"));
+    EXPECT_EQ(captured.ItemValue(tiSum1), QStringLiteral("1000000.00"));
     EXPECT_EQ(captured.ItemValue(tiRate), QStringLiteral("92.5"));
     EXPECT_TRUE(Server->Events().filter(QStringLiteral("trade")).size() > 0) << Server->Events().join('\n').toStdString();
+}
+
+// The robot's dealer takes over his keys (the robot would confirm at once), so the window's REVOKE
+// meets a deal still open; then END asks, as the ticket is being dealt, and only Yes ends the talk.
+TEST_F(TWindowDeal, RevokeWithdrawsTheConfirmationAndEndAsksFirst)
+{
+    LogOn();
+    TKoviChatTalk* talk = CallTheRobot();
+    ASSERT_NE(talk, nullptr);
+    Robot->Robot.reset();
+    FillTicket(QStringLiteral("92.5"));
+    QToolButton* confirm = Button("ConfirmButton");
+    Answers.Then(TModalAnswer::Press(QStringLiteral("Yes")));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    TKoviChatTalk* theirs = Robot->Talk();
+    ASSERT_TRUE(TModalAnswer::WaitFor(
+        [&] { return theirs->ConfirmationStatus().Contains(ctTheyAgreed) && Settled(talk); }, 10000));
+    EXPECT_EQ(theirs->Ticket()->ItemValue(tiRate), QStringLiteral("92.5"));
+    ASSERT_EQ(confirm->text(), QStringLiteral("REVOKE"));
+    ASSERT_TRUE(confirm->isEnabled());
+
+    Answers.Then(TModalAnswer::Press(QStringLiteral("Yes")));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_EQ(Answers.Seen().back().Text, QStringLiteral("Revoke deal confirmation?"));
+    ASSERT_TRUE(TModalAnswer::WaitFor(
+        [&] { return !theirs->ConfirmationStatus().Contains(ctTheyAgreed) && Settled(talk); }, 10000));
+    EXPECT_EQ(Robot->Items(titInUnConfirmation).size(), 1);
+    EXPECT_FALSE(talk->ConfirmationStatus().Contains(ctWeAgreed));
+    EXPECT_EQ(confirm->text(), QStringLiteral("CONFIRM DEAL"));
+
+    QAction* end = Action("EndTalkAction");
+    ASSERT_NE(end, nullptr);
+    for (const char* answer : {"No", "Yes"}) {
+        SCOPED_TRACE(answer);
+        Form->ActionPump()->Update();
+        ASSERT_TRUE(end->isEnabled());
+        const size_t seen = Answers.Seen().size();
+        Answers.Then(TModalAnswer::Press(QLatin1String(answer)));
+        end->trigger();
+        ASSERT_EQ(Answers.Seen().size(), seen + 1);
+        EXPECT_EQ(Answers.Seen().back().Text, QStringLiteral("The ticket is being edited. End the negotiations?"));
+        const bool ends = QLatin1String(answer) == QLatin1String("Yes");
+        EXPECT_EQ(TModalAnswer::WaitFor([&] { return theirs->State() == tsIsFinished; }, ends ? 10000 : 500), ends);
+    }
+    EXPECT_EQ(talk->State(), tsIsFinished);
+}
+
+// The dealer asked to confirm; while the question is open the robot's side takes the word, moves
+// the rate and confirms. The Yes given to the terms the dealer saw confirms nothing: the warning
+// names the item that moved.
+TEST_F(TWindowDeal, TermsChangedByTheRobotWhileTheDealerConfirmsAreNamedAndNothingIsSent)
+{
+    LogOn();
+    TKoviChatTalk* talk = CallTheRobot();
+    ASSERT_NE(talk, nullptr);
+    FillTicket(QStringLiteral("92.5"));
+    Action("TransmitAction")->trigger();
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return !Robot->Items(titInTicket).isEmpty(); }));
+    ASSERT_TRUE(WaitForWord(talk)); // "These terms suit us. Please confirm."
+    Robot->Robot.reset();
+    TKoviChatTalk* theirs = Robot->Talk();
+    const QString sum = theirs->Ticket()->ItemValue(tiSum1);
+
+    bool changed = false;
+    const size_t seen = Answers.Seen().size();
+    Answers.Then([&](QWidget* box) {
+        Robot->Manager.Interrupt(theirs);
+        if (TModalAnswer::WaitFor([&] { return theirs->HasWord() && theirs->CanSendMsg(); }, 5000)) {
+            theirs->Ticket()->SetItemValue(tiRate, QStringLiteral("92.6"));
+            theirs->SetNotSentText(QStringLiteral("92.6 and done"));
+            changed = Robot->Manager.SendChatText(theirs, sifConfirm) &&
+                      TModalAnswer::WaitFor([&] { return talk->ConfirmationStatus().Contains(ctTheyAgreed); }, 5000);
+        }
+        TModalAnswer::Press(QStringLiteral("Yes"))(box);
+    });
+    Answers.Then(TModalAnswer::Press(QStringLiteral("Close")));
+    QTest::mouseClick(Button("ConfirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(Answers.Seen().size(), seen + 2);
+    EXPECT_EQ(Answers.Seen()[seen].Text, QStringLiteral("Confirm the deal?"));
+    EXPECT_EQ(Answers.Seen()[seen + 1].Title, QStringLiteral("Unable to confirm the deal"));
+    EXPECT_TRUE(Answers.Seen()[seen + 1].Text.contains(QStringLiteral("RATE: 92.5 -> 92.6")))
+        << Answers.Seen()[seen + 1].Text.toStdString();
+    QTest::qWait(300);
+    EXPECT_FALSE(talk->ConfirmationStatus().Contains(ctWeAgreed));
+    EXPECT_TRUE(talk->CommandToConfirm().empty());
+    EXPECT_FALSE(theirs->ConfirmationStatus().Contains(ctTheyAgreed));
+    EXPECT_EQ(theirs->State(), tsTalk);
+
+    // The panel shows the robot's terms; confirmed now, second, they are the deal.
+    ASSERT_TRUE(Settled(talk));
+    EXPECT_EQ(Panel()->TicketFrame()->findChild<QLineEdit*>(QStringLiteral("FxRateMaskEdit"))->text(),
+              QStringLiteral("92.6"));
+    Answers.Then(TModalAnswer::Press(QStringLiteral("Yes")));
+    QTest::mouseClick(Button("ConfirmButton"), Qt::LeftButton);
+    ASSERT_EQ(Answers.Seen().size(), seen + 3);
+    EXPECT_EQ(Answers.Seen().back().Text, QStringLiteral("Confirm the deal?"));
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return theirs->State() == tsIsFinished; }, 10000));
+    EXPECT_TRUE(talk->ConfirmationStatus().Contains(ctWeAgreed));
+    EXPECT_EQ(theirs->Ticket()->ItemValue(tiSum1), sum);
+    EXPECT_TRUE(Transcript().contains(QStringLiteral("#DEAL CONFIRMED#")));
+}
+
+// A standard phrase with its own key, stored before the window starts: the key pressed in the
+// phrase box types it, and its line break sends it to the robot.
+TEST_F(TWindowDeal, AStandardPhraseGoesOutByItsKey)
+{
+    const QKeySequence key(Qt::CTRL | Qt::Key_F2);
+    TTemplateList::Instance().Assign({{QStringLiteral("value spot please\r"), KeySequenceToShortCut(key)}});
+    ASSERT_TRUE(TTemplateList::Instance().SaveToRegistry());
+    TTemplateList::Instance().Assign({});
+    LogOn();
+    TKoviChatTalk* talk = CallTheRobot();
+    ASSERT_NE(talk, nullptr);
+    FocusPhrase();
+    QTest::keyClick(Phrase(), Qt::Key_F2, Qt::ControlModifier);
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return !Robot->Items(titInText).isEmpty(); }))
+        << Phrase()->toPlainText().toStdString();
+    EXPECT_EQ(Robot->Items(titInText).back().toUpper(), QStringLiteral("VALUE SPOT PLEASE"));
+}
+
+// CONTACT with no firm focused opens the new-call dialog for the firms online; three are chosen
+// from its list with the keys, and Enter calls them all: the server places three calls.
+TEST_F(TWindowDeal, ContactCallsThreeFirmsChosenInTheNewCallDialog)
+{
+    LogOn();
+    ASSERT_NE(AddPeer(false, "ORLOV", "orlov1"), nullptr);
+    ASSERT_NE(AddPeer(false, "BROKER", "broker1"), nullptr);
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Firm("URAL")->Online() && Firm("KOVI")->Online(); }, 10000));
+    Form->Pages()->Talks()->View()->setFocus();
+    QStringList chosen;
+    Answers.Then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TNewCallDlg*>(modal);
+        ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+        QApplication::setActiveWindow(dialog);
+        TCpFirmFrame* firms = dialog->CpFirmFrame();
+        ASSERT_TRUE(firms->MultiMode());
+        // The dealer types a part of the code; the list offers the matching firms, he takes the
+        // first with the arrow key and Enter.
+        QComboBox* list = firms->FirmComboBox();
+        for (const char* code : {"VOLGA", "URAL", "KOVI"}) {
+            list->setFocus();
+            QTest::keyClicks(list->lineEdit(), QLatin1String(code));
+            QAbstractItemView* offered = list->completer()->popup();
+            ASSERT_TRUE(offered->isVisible()) << code;
+            QTest::keyClick(offered, Qt::Key_Down);
+            QTest::keyClick(offered, Qt::Key_Return);
+            ASSERT_TRUE(TModalAnswer::WaitFor([&] { return list->lineEdit()->text().isEmpty(); }, 1000))
+                << "the line is ready for the next code: " << list->lineEdit()->text().toStdString();
+        }
+        chosen = firms->CpFirmIds();
+        dialog->Tpc()->setFocus();
+        QTest::keyClicks(dialog->Tpc()->lineEdit(), "EUR/USD 5M");
+        QTest::keyClick(dialog->Tpc()->lineEdit(), Qt::Key_Return);
+    });
+    QAction* contact = Action("ContactAction");
+    ASSERT_NE(contact, nullptr);
+    Form->ActionPump()->Update();
+    ASSERT_TRUE(contact->isEnabled());
+    contact->trigger();
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Answers.Pending() == 0; }));
+    EXPECT_EQ(chosen, (QStringList{"VOLGA", "URAL", "KOVI"}));
+    const auto calls = [&] { return Server->Events().filter(QRegularExpression(QStringLiteral("^call conn="))); };
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return calls().size() == 3; }, 10000)) << calls().join('\n').toStdString();
+    QStringList called;
+    for (const QString& line : calls()) {
+        EXPECT_TRUE(line.contains(QStringLiteral(R"(user="PETROV")"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral(R"(subject="EUR/USD 5M")"))) << line.toStdString();
+        called << QRegularExpression(QStringLiteral(R"re(firm="(\w+)")re")).match(line).captured(1);
+    }
+    EXPECT_EQ(called, (QStringList{"VOLGA", "URAL", "KOVI"}));
+    for (const auto& peer : Peers)
+        EXPECT_TRUE(TModalAnswer::WaitFor([&] { return peer->Talk() != nullptr; }));
 }
 
 } // namespace
