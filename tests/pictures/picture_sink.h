@@ -54,3 +54,4 @@ void RenderSessionPictures(TPictureSink& sink);
 void RenderMainFormPictures(TPictureSink& sink);
 void RenderTalkPanelPictures(TPictureSink& sink);
 void RenderNegotiationPictures(TPictureSink& sink);
+void RenderFirstDealPictures(TPictureSink& sink);

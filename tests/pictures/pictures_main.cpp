@@ -33,6 +33,7 @@ int main(int argc, char** argv)
         RenderMainFormPictures(sink);
         RenderTalkPanelPictures(sink);
         RenderNegotiationPictures(sink);
+        RenderFirstDealPictures(sink);
         for (const QString& file : sink.Written())
             std::printf("%s\n", qPrintable(file));
         for (const QString& file : sink.Failed())

@@ -386,7 +386,7 @@ TEST_F(TWindowDeal, ContactCallsThreeFirmsChosenInTheNewCallDialog)
     ASSERT_TRUE(TModalAnswer::WaitFor([&] { return Firm("URAL")->Online() && Firm("KOVI")->Online(); }, 10000));
     Form->Pages()->Talks()->View()->setFocus();
     QStringList chosen;
-    Answers.Then([&](QWidget* modal) {
+    const auto callThree = [&](QWidget* modal) {
         auto* dialog = qobject_cast<TNewCallDlg*>(modal);
         ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
         QApplication::setActiveWindow(dialog);
@@ -409,6 +409,12 @@ TEST_F(TWindowDeal, ContactCallsThreeFirmsChosenInTheNewCallDialog)
         dialog->Tpc()->setFocus();
         QTest::keyClicks(dialog->Tpc()->lineEdit(), "EUR/USD 5M");
         QTest::keyClick(dialog->Tpc()->lineEdit(), Qt::Key_Return);
+    };
+    Answers.Then([&](QWidget* modal) {
+        callThree(modal);
+        // a step that failed never leaves a modal window waiting for ever
+        if (auto* open = qobject_cast<QDialog*>(modal); open && open->isVisible())
+            open->reject();
     });
     QAction* contact = Action("ContactAction");
     ASSERT_NE(contact, nullptr);
