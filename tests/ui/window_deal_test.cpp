@@ -299,7 +299,7 @@ TEST_F(TWindowDeal, RevokeWithdrawsTheConfirmationAndEndAsksFirst)
         const bool ends = QLatin1String(answer) == QLatin1String("Yes");
         EXPECT_EQ(TModalAnswer::WaitFor([&] { return theirs->State() == tsIsFinished; }, ends ? 10000 : 500), ends);
     }
-    EXPECT_EQ(talk->State(), tsIsFinished);
+    EXPECT_TRUE(TModalAnswer::WaitFor([&] { return talk->State() == tsIsFinished; }, 10000));
 }
 
 // The dealer asked to confirm; while the question is open the robot's side takes the word, moves
@@ -314,15 +314,19 @@ TEST_F(TWindowDeal, TermsChangedByTheRobotWhileTheDealerConfirmsAreNamedAndNothi
     Action("TransmitAction")->trigger();
     ASSERT_TRUE(TModalAnswer::WaitFor([&] { return !Robot->Items(titInTicket).isEmpty(); }));
     ASSERT_TRUE(WaitForWord(talk)); // "These terms suit us. Please confirm."
-    Robot->Robot.reset();
     TKoviChatTalk* theirs = Robot->Talk();
+    // the robot's answer acknowledged at its side too: its dealer may send again
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return theirs->CommandToConfirm().empty(); }));
+    Robot->Robot.reset();
     const QString sum = theirs->Ticket()->ItemValue(tiSum1);
 
     bool changed = false;
     const size_t seen = Answers.Seen().size();
     Answers.Then([&](QWidget* box) {
         Robot->Manager.Interrupt(theirs);
-        if (TModalAnswer::WaitFor([&] { return theirs->HasWord() && theirs->CanSendMsg(); }, 5000)) {
+        if (TModalAnswer::WaitFor(
+                [&] { return theirs->HasWord() && theirs->CanSendMsg() && theirs->CommandToConfirm().empty(); },
+                5000)) {
             theirs->Ticket()->SetItemValue(tiRate, QStringLiteral("92.6"));
             theirs->SetNotSentText(QStringLiteral("92.6 and done"));
             changed = Robot->Manager.SendChatText(theirs, sifConfirm) &&
