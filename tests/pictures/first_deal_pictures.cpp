@@ -3,6 +3,7 @@
 // ticket panel and passes the word with TRANSMIT, confirms, and finds the ticket under TICKETS.
 // Everything goes through the window's own actions and keys.
 #include "picture_sink.h"
+#include "petrov_logon.h"
 
 #include "core/manager.h"
 #include "dealer/robot.h"
@@ -104,13 +105,7 @@ void FirstDeal(TPictureSink& sink)
     form.ChatManager()->ChatClient()->SetTransportTimings(QuickLocalTimings());
     form.resize(1400, 860);
     TModalAnswer answers;
-    answers.Then([](QWidget* modal) {
-        if (auto* logon = qobject_cast<TLogonDialog*>(modal)) {
-            logon->Password()->setText(QStringLiteral("petrov1"));
-            logon->OkButton()->click();
-        }
-    });
-    answers.Then(TModalAnswer::Press(GetConst(QStringLiteral("PwdChangeLater"))));
+    AnswerPetrovLogon(answers);
     form.show();
     TKoviChatManager* manager = form.ChatManager();
     if (!TModalAnswer::WaitFor(

@@ -2,6 +2,7 @@
 // the practice robot of Volga in progress (the robot's greeting, the dealer's terms in the ticket),
 // a call from another firm ringing, and a finished deal in the blotter.
 #include "picture_sink.h"
+#include "petrov_logon.h"
 
 #include "core/manager.h"
 #include "dealer/robot.h"
@@ -84,13 +85,7 @@ void MainWindowAtWork(TPictureSink& sink)
     form.ChatManager()->ChatClient()->SetTransportTimings(QuickLocalTimings());
     form.resize(1400, 860);
     TModalAnswer answers;
-    answers.Then([](QWidget* modal) {
-        if (auto* logon = qobject_cast<TLogonDialog*>(modal)) {
-            logon->Password()->setText(QStringLiteral("petrov1"));
-            logon->OkButton()->click();
-        }
-    });
-    answers.Then(TModalAnswer::Press(GetConst(QStringLiteral("PwdChangeLater"))));
+    AnswerPetrovLogon(answers);
     form.show();
     TKoviChatManager* manager = form.ChatManager();
     if (!TModalAnswer::WaitFor([&] { return manager->IsConnected() && answers.Pending() == 0; }, 10000))

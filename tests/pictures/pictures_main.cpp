@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     TDalorTranslator::SetTranslatorClass<TDalorResourceTranslator>();
     InstallWidgetTexts();
     int failed = 0;
-    for (const QString language : {QStringLiteral("English"), QStringLiteral("Russian")}) {
+    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Russian")}) {
         Translator().SetLanguage(language);
         TPictureSink sink(folder, language);
         RenderSessionPictures(sink);
