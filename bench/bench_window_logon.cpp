@@ -4,9 +4,10 @@
 // Measured while the shown window fills (offscreen): the longest stall of the main thread (a
 // 10 ms timer's longest gap; the target is 50 ms) and the heap the session takes. The baseline,
 // in the same run against the same server: the dealing core alone, as the headless dealer holds
-// the session (the target for the window's heap is 1.5 times the core's). An idle event loop
-// first shows what the machine itself costs the heartbeat; with each run, the heaviest single
-// event and message say where a long stall came from.
+// the session (the target for the window's heap is 1.5 times the core's). Two noise floors come
+// first: an idle event loop, and the same loop touching fresh memory (what the machine itself costs
+// the heartbeat). With each run, every long gap names the heaviest event inside it, and the longest
+// event in user mode shows the program's own longest piece of work apart from the machine's.
 //
 //     bench_window_logon [talks trades]
 #include "seeded_server.h"
@@ -34,8 +35,12 @@
 #include <QTimer>
 
 #include <ctime>
+#include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include <functional>
 #include <map>
 
@@ -104,7 +109,19 @@ double ThreadCpuMs()
     return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
 }
 
-// The longest single event the main thread handled (outermost only), and what it was.
+// The main thread's processor time in user mode, in ms: the program's own work. On this kind of
+// virtual machine a page fault can take the host 100 ms to serve, and that time is counted as the
+// thread's (system) processor time though the program did nothing.
+double ThreadUserMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec) * 1000 + double(usage.ru_utime.tv_usec) / 1000;
+}
+
+// The longest single event the main thread handled (outermost only, and only one the heartbeat did
+// not tick inside: a modal box's nested loop is many events, not one), and the heaviest event of the
+// heartbeat's current interval, so that a long gap can say what filled it.
 class TTimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
@@ -114,22 +131,55 @@ public:
             return QApplication::notify(receiver, event);
         ++fDepth;
         const double cpuBefore = ThreadCpuMs();
+        const int ticksBefore = Ticks;
         const int type = event->type();
         const char* cls = receiver->metaObject()->className();
         struct TLeave {
             int& Depth;
             ~TLeave() { --Depth; }
         } leave{fDepth};
+        const double userBefore = ThreadUserMs();
         const bool done = QApplication::notify(receiver, event);
         const double ms = ThreadCpuMs() - cpuBefore;
-        if (ms > LongestMs) {
-            LongestMs = ms;
-            Longest = QStringLiteral("event %1 to %2").arg(type).arg(QString::fromLatin1(cls));
+        const double userMs = ThreadUserMs() - userBefore;
+        if (Ticks == ticksBefore) {
+            const auto describe = [&] { return QStringLiteral("event %1 to %2").arg(type).arg(QString::fromLatin1(cls)); };
+            if (ms > LongestMs) {
+                LongestMs = ms;
+                Longest = describe();
+            }
+            if (userMs > LongestUserMs) {
+                LongestUserMs = userMs;
+                LongestUser = describe();
+            }
+            if (ms > IntervalLongestMs) {
+                IntervalLongestMs = ms;
+                IntervalLongest = describe();
+            }
         }
         return done;
     }
+    // Called by the heartbeat: the interval that just ended, when it was long, is kept with its
+    // heaviest event.
+    void Tick(qint64 aGapMs)
+    {
+        ++Ticks;
+        if (aGapMs > 50)
+            LongGaps << QStringLiteral("%1 ms (heaviest: %2, %3 ms)")
+                            .arg(aGapMs)
+                            .arg(IntervalLongest.isEmpty() ? QStringLiteral("none") : IntervalLongest)
+                            .arg(IntervalLongestMs, 0, 'f', 0);
+        IntervalLongestMs = 0;
+        IntervalLongest.clear();
+    }
     double LongestMs = 0; // processor time
     QString Longest;
+    double LongestUserMs = 0; // in user mode
+    QString LongestUser;
+    int Ticks = 0;
+    double IntervalLongestMs = 0;
+    QString IntervalLongest;
+    QStringList LongGaps;
 
 private:
     int fDepth = 0;
@@ -142,9 +192,12 @@ struct TResult {
     double LongestBusyMs = 0; // the heartbeat's longest gap in the main thread's processor time
     double LongestEventMs = 0;
     QString LongestEvent;
+    double LongestUserEventMs = 0;
+    QString LongestUserEvent;
     qint64 Ms = 0;
     qint64 LongestGapMs = 0;
     int GapsOver50 = 0;
+    QStringList LongGaps; // the first few, with what filled them
     double HeapMiB = 0;
     size_t Trades = 0;
     size_t Talks = 0;
@@ -157,6 +210,8 @@ bool RunUntil(const std::function<bool()>& aDone, TResult& aResult)
     QElapsedTimer sinceTick;
     double cpuAtTick = ThreadCpuMs();
     App()->LongestMs = 0;
+    App()->LongestUserMs = 0;
+    App()->LongGaps.clear();
     QTimer heartbeat;
     heartbeat.setInterval(10);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
@@ -164,6 +219,7 @@ bool RunUntil(const std::function<bool()>& aDone, TResult& aResult)
         aResult.LongestGapMs = std::max(aResult.LongestGapMs, gap);
         aResult.GapsOver50 += gap > 50 ? 1 : 0;
         sinceTick.restart();
+        App()->Tick(gap);
         const double cpu = ThreadCpuMs();
         aResult.LongestBusyMs = std::max(aResult.LongestBusyMs, cpu - cpuAtTick);
         cpuAtTick = cpu;
@@ -185,6 +241,9 @@ bool RunUntil(const std::function<bool()>& aDone, TResult& aResult)
     aResult.Ms = elapsed.elapsed();
     aResult.LongestEventMs = App()->LongestMs;
     aResult.LongestEvent = App()->Longest;
+    aResult.LongestUserEventMs = App()->LongestUserMs;
+    aResult.LongestUserEvent = App()->LongestUser;
+    aResult.LongGaps = App()->LongGaps.mid(0, 8);
     return aDone();
 }
 
@@ -275,6 +334,26 @@ TResult MeasureIdle()
     return idle;
 }
 
+// Fresh memory, as much as the window's session takes, touched a mebibyte per turn of the event
+// loop: how long the machine itself can take to hand a program new pages (a second noise floor;
+// on a virtual machine whose host backs guest memory lazily one page fault can take 100 ms).
+TResult MeasureFreshMemory(int aMiB)
+{
+    TResult fresh;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    QTimer step;
+    step.setInterval(0);
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        if (int(blocks.size()) >= aMiB)
+            return;
+        blocks.push_back(std::make_unique<char[]>(1 << 20));
+        std::memset(blocks.back().get(), 1, 1 << 20);
+    });
+    step.start();
+    RunUntil([&] { return int(blocks.size()) >= aMiB; }, fresh);
+    return fresh;
+}
+
 void Print(const char* aName, const TResult& aResult)
 {
     std::printf("%-22s %4d firms, %6zu talks, %7zu trades: filled in %6.2f s, longest stall %4lld ms "
@@ -283,9 +362,13 @@ void Print(const char* aName, const TResult& aResult)
                 static_cast<long long>(aResult.LongestGapMs), aResult.LongestGapMs <= 50 ? "met" : "MISSED",
                 aResult.HeapMiB);
     std::printf("    heartbeat gaps over 50 ms: %d\n", aResult.GapsOver50);
+    for (const QString& gap : aResult.LongGaps)
+        std::printf("        %s\n", qPrintable(gap));
     std::printf("    main thread busy at most %.0f ms between two heartbeats; longest event %.0f ms of processor time (%s)\n",
                 aResult.LongestBusyMs, aResult.LongestEventMs,
                 qPrintable(aResult.LongestEvent));
+    std::printf("    the program's own work: longest event %.0f ms in user mode (%s)\n", aResult.LongestUserEventMs,
+                qPrintable(aResult.LongestUserEvent));
     std::printf("    %s\n", qPrintable(aResult.Frames.Text()));
 }
 
@@ -313,6 +396,8 @@ int main(int argc, char** argv)
     if (!server.Start(config, talks, trades))
         return 1;
     const TResult idle = MeasureIdle();
+    const int freshMiB = 512;
+    const TResult fresh = MeasureFreshMemory(freshMiB);
     TResult core;
     TResult window;
     if (!MeasureCore(server.UdpPort(), core) || !MeasureWindow(server.UdpPort(), window)) {
@@ -321,6 +406,8 @@ int main(int argc, char** argv)
     }
     std::printf("idle event loop (noise floor): longest gap %lld ms, gaps over 50 ms: %d in 3 s\n",
                 static_cast<long long>(idle.LongestGapMs), idle.GapsOver50);
+    std::printf("fresh memory (noise floor): %d MiB touched a MiB a turn in %.2f s, longest gap %lld ms, gaps over 50 ms: %d\n",
+                freshMiB, double(fresh.Ms) / 1000, static_cast<long long>(fresh.LongestGapMs), fresh.GapsOver50);
     Print("dealing core (baseline)", core);
     Print("main window", window);
     const double memory = window.HeapMiB / std::max(core.HeapMiB, 0.1);

@@ -10,7 +10,6 @@ namespace {
 
 // Rows whose searched text is built in one turn of the event loop.
 constexpr int kPrefillSlice = 2000;
-constexpr int kPrefillSliceMs = 8;
 
 } // namespace
 
@@ -89,9 +88,10 @@ void TViewFilterProxy::PrefillSlice()
 {
     const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
     if (!fCacheOn || fPrefillRow >= rows) {
+        // The texts are built; the ranks follow in slices of their own.
+        if (fCacheOn && !SortRanksReady() && !AdvanceSortRanks(fIdleSliceMs))
+            return;
         fPrefill.stop();
-        if (fCacheOn && !SortRanksReady())
-            BuildSortRanks();
         return;
     }
     // At most kPrefillSlice rows and about one frame's time: rows of many long columns on a busy
@@ -102,7 +102,7 @@ void TViewFilterProxy::PrefillSlice()
     int row = fPrefillRow;
     while (row < end) {
         Haystack(row++);
-        if ((row & 63) == 0 && slice.elapsed() >= kPrefillSliceMs)
+        if ((row & 63) == 0 && slice.elapsed() >= fIdleSliceMs)
             break;
     }
     fPrefillRow = row;
@@ -235,33 +235,48 @@ bool TViewFilterProxy::MatchesFind(int aRow) const
 
 void TViewFilterProxy::BuildSortRanks()
 {
-    fRankColumn = -1;
+    AdvanceSortRanks(-1);
+}
+
+void TViewFilterProxy::StartSortRanks()
+{
+    fRanking.Cancel();
+    fRankingColumn = -1;
     const int column = sortColumn();
     const QAbstractItemModel* model = sourceModel();
     if (!model || column < 0 || column >= model->columnCount())
         return;
-    const int rows = model->rowCount();
-    std::vector<int> order(static_cast<size_t>(rows));
-    for (int row = 0; row < rows; ++row)
-        order[size_t(row)] = row;
     // The comparison the sorting itself makes, without a proxy index per comparison.
-    const auto less = [&](int a, int b) {
+    fRanking.Start(model->rowCount(), [this, model, column](int a, int b) {
         if (fGridModel) {
             const int fast = fGridModel->CompareRows(a, b, column);
             if (fast != TGridModel::kNoFastCompare)
                 return fast < 0;
         }
         return QSortFilterProxyModel::lessThan(model->index(a, column), model->index(b, column));
-    };
-    std::stable_sort(order.begin(), order.end(), less);
-    fRanks.assign(size_t(rows), 0);
-    int rank = 0;
-    for (int i = 0; i < rows; ++i) {
-        if (i > 0 && less(order[size_t(i - 1)], order[size_t(i)]))
-            ++rank;
-        fRanks[size_t(order[size_t(i)])] = rank;
-    }
-    fRankColumn = column;
+    });
+    fRankingColumn = column;
+}
+
+bool TViewFilterProxy::AdvanceSortRanks(int aBudgetMs)
+{
+    if (SortRanksReady())
+        return true;
+    if (!fRanking.Running() || fRankingColumn != sortColumn())
+        StartSortRanks();
+    if (!fRanking.Running() || !fRanking.Advance(aBudgetMs))
+        return !fRanking.Running(); // nothing to rank counts as done
+    fRanks = fRanking.TakeRanks();
+    fRankColumn = fRankingColumn;
+    return true;
+}
+
+void TViewFilterProxy::DropSortRanks()
+{
+    fRankColumn = -1;
+    // A ranking half done compares rows as they were.
+    if (fRanking.Running() || fRanking.Done())
+        fRanking.Cancel();
 }
 
 bool TViewFilterProxy::lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const

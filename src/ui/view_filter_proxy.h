@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include "ui/row_ranking.h"
+
 #include <vector>
 
 class TGridModel;
@@ -47,6 +49,9 @@ public:
     // when the rows stop changing until they change again): a keystroke that brings rows back
     // orders them by comparing two numbers instead of two cells.
     bool SortRanksReady() const { return fRankColumn >= 0 && fRankColumn == sortColumn(); }
+    bool SortRanksPending() const { return fRanking.Running(); }
+    // The longest turn of idle work (texts, ranks); 0: one step a turn (tests).
+    void SetIdleSliceMs(int ms) { fIdleSliceMs = ms; }
 
     void setSourceModel(QAbstractItemModel* sourceModel) override;
 
@@ -62,9 +67,11 @@ private:
     void DropAllCache();
     void PrefillSlice();
     // Ranks every source row by the sort column (equal values share a rank); stale from the next
-    // change of the rows.
+    // change of the rows. At idle the ranking goes a slice at a time; a keystroke finishes it.
     void BuildSortRanks();
-    void DropSortRanks() { fRankColumn = -1; }
+    void StartSortRanks();
+    bool AdvanceSortRanks(int aBudgetMs);
+    void DropSortRanks();
 
     QTimer fDelay;
     QString fTypedText;
@@ -85,4 +92,7 @@ private:
     int fPrefillRow = 0;
     std::vector<int> fRanks; // by source row, valid for fRankColumn
     int fRankColumn = -1;
+    TRowRanking fRanking;
+    int fRankingColumn = -1;
+    int fIdleSliceMs = 8;
 };

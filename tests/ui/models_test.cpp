@@ -8,12 +8,17 @@
 #include "protocol/recording_listener.h"
 #include "ui/blotter_model.h"
 #include "ui/firms_model.h"
+#include "ui/row_ranking.h"
 #include "ui/talks_model.h"
 #include "ui/trades_model.h"
 #include "ui/view_filter_proxy.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -393,4 +398,81 @@ TEST(GridModels, KnownSortPlacesOrderRowsAsAPlainSortDoesAsRowsChange)
     type("b");
     EXPECT_TRUE(cached.SortRanksReady());
     type("");
+}
+
+TEST(GridModels, RankingInSlicesGivesTheRanksOfAStableSort)
+{
+    std::mt19937 random(7);
+    // Sizes around the merge sort's run length and its powers of two, with many ties.
+    for (const int rows : {0, 1, 2, 31, 32, 33, 64, 65, 1000, 4099}) {
+        std::vector<int> values(static_cast<size_t>(rows));
+        for (int& value : values)
+            value = int(random() % std::max(1, rows / 4));
+        const auto less = [&](int a, int b) { return values[size_t(a)] < values[size_t(b)]; };
+        std::vector<int> order(static_cast<size_t>(rows));
+        for (int i = 0; i < rows; ++i)
+            order[size_t(i)] = i;
+        std::stable_sort(order.begin(), order.end(), less);
+        std::vector<int> expected(static_cast<size_t>(rows));
+        for (int i = 0, rank = 0; i < rows; ++i) {
+            if (i > 0 && less(order[size_t(i - 1)], order[size_t(i)]))
+                ++rank;
+            expected[size_t(order[size_t(i)])] = rank;
+        }
+        TRowRanking ranking;
+        // A ranking restarted halfway forgets its first attempt.
+        ranking.Start(rows, [](int a, int b) { return a > b; });
+        ranking.Advance(0);
+        ranking.Start(rows, less);
+        int steps = 0;
+        while (!ranking.Advance(0))
+            ++steps;
+        ASSERT_TRUE(ranking.Done()) << rows;
+        EXPECT_EQ(ranking.TakeRanks(), expected) << rows;
+        EXPECT_FALSE(ranking.Running());
+        if (rows >= 1000) {
+            EXPECT_GT(steps, 10) << "worked in one go: " << rows;
+        }
+    }
+}
+
+TEST(GridModels, PlacesWorkedOutAtIdleAreDroppedWhenARowChangesHalfway)
+{
+    TTradesModel model;
+    std::vector<std::unique_ptr<TKoviChatTrade>> trades;
+    const QStringList texts = {"b", "a", "c", "a", ""};
+    for (int i = 0; i < 1000; ++i) {
+        trades.push_back(Trade(i + 1, trConfirmed, texts[i % texts.size()]));
+        model.RefreshTrade(trades.back().get());
+    }
+    // Turns of the event loop until the condition holds.
+    const auto turnUntil = [](const std::function<bool()>& done) {
+        for (int turn = 0; turn < 100000 && !done(); ++turn)
+            QCoreApplication::processEvents();
+        return done();
+    };
+    TViewFilterProxy cached, plain;
+    cached.setSourceModel(&model);
+    plain.setSourceModel(&model);
+    for (auto* proxy : {&cached, &plain}) {
+        proxy->SetFindDelay(0);
+        proxy->SetSearchColumns({tcStatusText});
+        proxy->sort(tcStatusText, Qt::AscendingOrder);
+    }
+    cached.SetIdleSliceMs(0);
+    cached.SetSearchCache(true);
+    ASSERT_TRUE(turnUntil([&] { return cached.SortRanksPending(); }));
+    // A row's sort value changes in the middle of the idle ranking.
+    TCMTradeTable record;
+    record.TradeNo = 5;
+    record.StatusText = QStringLiteral("aa");
+    trades[4]->SetFromRecord(record, nullptr, nullptr);
+    model.RefreshTrade(trades[4].get());
+    ASSERT_TRUE(turnUntil([&] { return cached.SearchCacheReady(); }));
+    EXPECT_TRUE(cached.SortRanksReady());
+    for (const char* text : {"a", ""}) {
+        cached.SetFindText(QString::fromUtf8(text));
+        plain.SetFindText(QString::fromUtf8(text));
+        EXPECT_EQ(Column(cached, tcID), Column(plain, tcID)) << text;
+    }
 }
