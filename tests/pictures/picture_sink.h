@@ -55,3 +55,4 @@ void RenderMainFormPictures(TPictureSink& sink);
 void RenderTalkPanelPictures(TPictureSink& sink);
 void RenderNegotiationPictures(TPictureSink& sink);
 void RenderFirstDealPictures(TPictureSink& sink);
+void RenderEditTicketPictures(TPictureSink& sink);

@@ -34,6 +34,7 @@ int main(int argc, char** argv)
         RenderTalkPanelPictures(sink);
         RenderNegotiationPictures(sink);
         RenderFirstDealPictures(sink);
+        RenderEditTicketPictures(sink);
         for (const QString& file : sink.Written())
             std::printf("%s\n", qPrintable(file));
         for (const QString& file : sink.Failed())
