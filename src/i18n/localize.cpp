@@ -103,6 +103,7 @@ const TConstEntry kConsts[] = {
     {"CallNotConnected", "There is no connection to the dealing server"},
     {"CallsPartlyPlaced", "Not every call could be placed.\r\nCalled: %s\r\nNot called: %s"},
     {"CallsNonePlaced", "No call could be placed.\r\nNot called: %s"},
+    {"TicketNotSent", "The ticket was not sent: there is no connection to the dealing server."},
 };
 
 // The two-form rule of English, the three-form rule of Russian.

@@ -28,6 +28,7 @@
 #include "ui/talk_panel.h"
 #include "ui/talks_view.h"
 #include "ui/template_list.h"
+#include "ui/ticket_dialog_runner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,6 +94,7 @@ TMainForm::TMainForm(QWidget* parent)
     fEvents = new TMainFormEvents(fChatManager, this, fPages->Firms(), fPages->Talks(), fPages->Blotter(),
                                   fPages->Trades(), fAlerts, this);
     fSession = new TSessionLife(fChatManager, this, this);
+    fTicketDialogs = new TTicketDialogRunner(this, fChatManager, this);
     BuildTalkPanel();
     // Begin Negotiation and the online filter; the class takes the contacts view's Enter and double click.
     fContacts = new TContactsActions(fChatManager, fPages->Firms(), this, this);
@@ -525,12 +527,21 @@ void TMainForm::SetBusyCursor(bool aBusy)
 
 void TMainForm::ProposeTrade(TKoviChatTalk* aTalk)
 {
-    // The edit-ticket dialog this opens belongs to the ticket-list actions; until they come the
-    // flag is only cleared, so the offer is not repeated at every activation.
     if (!aTalk || aTalk != fCurTalk || !IsActiveForm() || !fChatManager->IsConnected())
         return;
-    if (aTalk->State() == tsIsFinished && aTalk->ProposeTrade())
-        aTalk->SetProposeTrade(false);
+    // While a ticket dialog is open the offer waits for the next activation.
+    if (aTalk->State() != tsIsFinished || !aTalk->ProposeTrade() || fTicketDialogs->Busy())
+        return;
+    const TConfirmationStatus status = aTalk->ConfirmationStatus();
+    const bool agreed = status.Contains(ctWeAgreed) && status.Contains(ctTheyAgreed);
+    // A deal both sides confirmed is being captured by itself: a new ticket offered before its trade
+    // is back would capture it twice. The trade's arrival offers it again.
+    if (agreed && aTalk->CapturedTrades().empty())
+        return;
+    aTalk->SetProposeTrade(false);
+    const TNotifications& options = SettingsInstance().Notifications();
+    if (agreed ? options.TicketForConfirmedCalls() : options.TicketForUnconfirmedCalls())
+        fTicketDialogs->PostForTalk(aTalk);
 }
 
 // ---- the current talk

@@ -33,6 +33,7 @@ class TMainFormPages;
 class TQtSoundSink;
 class TScreenDensityWatch;
 class TTalkPanel;
+class TTicketDialogRunner;
 
 class TMainForm : public TBaseForm,
                   public IMainWindowHost,
@@ -54,6 +55,8 @@ public:
     TAlertManager* Alerts() const { return fAlerts; }
     TAlertWindowManager* AlertWindows() const { return fAlertWindows; }
     TTalkPanel* TalkPanel() const { return fTalkPanel; }
+    // The edit-ticket dialog and the capture of what it accepted.
+    TTicketDialogRunner* TicketDialogs() const { return fTicketDialogs; }
     // The current talk is rendered again when the window's density changes.
     TScreenDensityWatch* DensityWatch() const { return fDensityWatch; }
     // Where the views are: below the menu bar, above the status line.
@@ -86,6 +89,8 @@ public:
     // ---- the current talk: the talks view's focused row
     TKoviChatTalk* CurrentTalk() const override { return fCurTalk; }
     void SetCurrentTalk(TKoviChatTalk* aTalk);
+    // A finished talk of this session offers its ticket once, while the window is active, as the
+    // notification options ask.
     void ProposeTrade(TKoviChatTalk* aTalk);
 
     // ---- settings and layout
@@ -184,6 +189,7 @@ private:
     TTalkPanel* fTalkPanel = nullptr;
     TScreenDensityWatch* fDensityWatch = nullptr;
     TContactsActions* fContacts = nullptr;
+    TTicketDialogRunner* fTicketDialogs = nullptr;
     TKoviChatTalk* fCurTalk = nullptr;
     QPointer<TLogonDialog> fLogonDialog;
     bool fAlreadyVisible = false;

@@ -94,15 +94,15 @@ TEST(Pluralize, AllServesTheGroupsInOrder)
 TEST(Consts, TableHasAllKeysAndTheirDefaults)
 {
     const QStringList& keys = TConsts::Keys();
-    EXPECT_EQ(keys.size(), 86);
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 86);
+    EXPECT_EQ(keys.size(), 87);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 87);
     int withDefault = 0;
     for (const QString& key : keys) {
         const bool dealType = key.startsWith(QLatin1String("DealType"));
         EXPECT_EQ(TConsts::Instance().Default(key).isEmpty(), dealType) << qPrintable(key);
         withDefault += dealType ? 0 : 1;
     }
-    EXPECT_EQ(withDefault, 80);
+    EXPECT_EQ(withDefault, 81);
     EXPECT_EQ(TConsts::Instance().Section(), QStringLiteral("Consts"));
 }
 
@@ -114,7 +114,7 @@ TEST_F(ConstsServed, EnglishSourceServesTheCompiledTexts)
     ASSERT_EQ(Translator().Language(), QStringLiteral("English"));
     TDalorTranslateSection* consts = nullptr;
     ASSERT_TRUE(Translator().Sections().FindSection(QStringLiteral("Consts"), consts));
-    EXPECT_EQ(consts->Count(), 86);
+    EXPECT_EQ(consts->Count(), 87);
     for (const QString& key : TConsts::Keys()) {
         EXPECT_NE(consts->Find(key), nullptr) << qPrintable(key);
         if (!key.startsWith(QLatin1String("DealType"))) {
@@ -141,7 +141,7 @@ TEST_F(ConstsServed, RussianSourceTranslatesEveryKeyWithTheSamePlaceholders)
     Translator().SetLanguage(QStringLiteral("Russian"));
     TDalorTranslateSection* consts = nullptr;
     ASSERT_TRUE(Translator().Sections().FindSection(QStringLiteral("Consts"), consts));
-    EXPECT_EQ(consts->Count(), 86);
+    EXPECT_EQ(consts->Count(), 87);
     static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
     for (const QString& key : TConsts::Keys()) {
         ASSERT_NE(consts->Find(key), nullptr) << qPrintable(key);

@@ -46,6 +46,9 @@ inline void SaveDealerSettings(quint16 udpPort, const QString& language)
     settings.GlobalOptions().SetDealingService(QString::number(udpPort));
     settings.GlobalOptions().SetLastUserID(QStringLiteral("PETROV"));
     settings.VisualOptions().SetLanguage(language);
+    // The scenes show the deal, not the ticket dialog a finished talk would open.
+    settings.Notifications().SetTicketForConfirmedCalls(false);
+    settings.Notifications().SetTicketForUnconfirmedCalls(false);
     settings.SaveToFile(TKoviChatSettings::DefaultFileName());
 }
 

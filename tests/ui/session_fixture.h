@@ -62,6 +62,9 @@ protected:
         settings.GlobalOptions().SetDealingService(service);
         settings.GlobalOptions().SetLastUserID(QStringLiteral("PETROV"));
         settings.VisualOptions().SetLanguage(QStringLiteral("English"));
+        // A finished talk opens the ticket dialog only in the tests that answer it.
+        settings.Notifications().SetTicketForConfirmedCalls(OfferTickets);
+        settings.Notifications().SetTicketForUnconfirmedCalls(OfferTickets);
         settings.SaveToFile(TKoviChatSettings::DefaultFileName());
     }
 
@@ -120,6 +123,8 @@ protected:
 
     bool Connected() const { return Form && Form->ChatManager()->IsConnected(); }
 
+    // Set before StartServer: finished talks offer their ticket in the edit-ticket dialog.
+    bool OfferTickets = false;
     std::unique_ptr<TLocalServer> Server;
     TLocalHttpServer Http;
     std::unique_ptr<TChatDataModule> Module;

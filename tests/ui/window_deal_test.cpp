@@ -10,6 +10,7 @@
 #include "ticket/ticket_date_edit.h"
 #include "ticket/ticket_values.h"
 #include "ticket/ticket.h"
+#include "ticket/dialog_edit_ticket.h"
 #include "ui/dialog_new_call.h"
 #include "ui/form_main_pages.h"
 #include "ui/frame_cpfirm.h"
@@ -28,6 +29,8 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
@@ -193,6 +196,27 @@ protected:
         Type("FxRateMaskEdit", rate);
     }
     static QDate ValueDate() { return QDate::currentDate().addDays(2); }
+
+    // A talk with the robot that the dealer ends with END before anyone confirmed: the ticket
+    // typed so far stays with the finished talk. `then` answers the windows after END's question.
+    TKoviChatTalk* EndedUnconfirmedTalk(std::vector<TModalAnswer::TAnswer> then = {})
+    {
+        TKoviChatTalk* talk = CallTheRobot();
+        if (!talk)
+            return nullptr;
+        FillTicket(QStringLiteral("92.5"));
+        Answers.Then(TModalAnswer::Press(QStringLiteral("Yes"))); // the ticket is being edited: end?
+        for (TModalAnswer::TAnswer& answer : then)
+            Answers.Then(std::move(answer));
+        Form->ActionPump()->Update();
+        Action("EndTalkAction")->trigger();
+        if (!TModalAnswer::WaitFor([&] { return talk->State() == tsIsFinished; }, 10000))
+            return nullptr;
+        // back at the window, as the dealer is once the question has gone
+        Form->activateWindow();
+        QApplication::setActiveWindow(Form.get());
+        return talk;
+    }
 
     std::vector<std::unique_ptr<TPeer>> Peers;
     TPeer* Robot = nullptr;
@@ -360,6 +384,118 @@ TEST_F(TWindowDeal, TermsChangedByTheRobotWhileTheDealerConfirmsAreNamedAndNothi
     EXPECT_TRUE(talk->ConfirmationStatus().Contains(ctWeAgreed));
     EXPECT_EQ(theirs->Ticket()->ItemValue(tiSum1), sum);
     EXPECT_TRUE(Transcript().contains(QStringLiteral("#DEAL CONFIRMED#")));
+}
+
+// The dealer ends a talk unconfirmed; the finished talk offers its ticket at once: the dialog shows
+// the talk's ticket and counterparty, OK captures it, the server's answer is shown and the trade
+// arrives in the tickets view, tied to the talk. The offer is made once.
+TEST_F(TWindowDeal, AFinishedTalkOffersItsTicketAndOkCapturesIt)
+{
+    OfferTickets = true;
+    LogOn();
+    const size_t before = Answers.Seen().size();
+    QString title, firm, rate;
+    bool okEnabled = false;
+    const auto capture = [&](QWidget* modal) {
+        auto* dialog = qobject_cast<TEditTicketDlg*>(modal);
+        ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+        title = dialog->windowTitle();
+        firm = dialog->findChild<QComboBox*>(QStringLiteral("CpFirmShortList"))->currentText();
+        rate = dialog->findChild<QLineEdit*>(QStringLiteral("FxRateMaskEdit"))->text();
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("OkBtn"));
+        dialog->UpdateControls();
+        okEnabled = ok->isEnabled();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        if (dialog->isVisible()) // a failed step never leaves the dialog waiting
+            dialog->reject();
+    };
+    // the server's answer follows the dialog
+    TKoviChatTalk* talk = EndedUnconfirmedTalk({capture, TModalAnswer::Press(QStringLiteral("Close"))});
+    ASSERT_NE(talk, nullptr);
+
+    TTradesModel* trades = Form->Pages()->Trades()->TradesModel();
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return trades->rowCount() == 1 && Answers.Pending() == 0; }, 10000))
+        << "answers pending: " << Answers.Pending();
+    ASSERT_GE(Answers.Seen().size(), before + 3);
+    EXPECT_EQ(Answers.Seen()[before + 1].ClassName, QStringLiteral("TEditTicketDlg"));
+    EXPECT_EQ(title, QStringLiteral("Create Ticket (Call ID: %1)").arg(talk->TalkIDAsString()));
+    EXPECT_EQ(firm, Firm("VOLGA")->ShortName());
+    EXPECT_EQ(rate, QStringLiteral("92.5"));
+    EXPECT_TRUE(okEnabled);
+    EXPECT_EQ(Answers.Seen()[before + 2].ClassName, QStringLiteral("QMessageBox"));
+    EXPECT_FALSE(Answers.Seen()[before + 2].Text.isEmpty());
+    EXPECT_FALSE(talk->ProposeTrade());
+
+    const TKoviChatTrade* trade = trades->TradeAt(0);
+    EXPECT_EQ(trade->Status(), trExtracted);
+    EXPECT_EQ(trade->TalkID(), talk->TalkID());
+    EXPECT_EQ(trade->CpFirm(), Firm("VOLGA"));
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return trade->HasTicket(); }, 10000));
+    EXPECT_EQ(trade->Ticket()->DealType(), dtFX);
+    EXPECT_EQ(trade->Ticket()->ItemValue(tiRate), QStringLiteral("92.5"));
+
+    // Coming back to the window later offers nothing again.
+    QTest::qWait(200);
+    Form->activateWindow();
+    QApplication::setActiveWindow(Form.get());
+    QTest::qWait(200);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// With the option for unconfirmed negotiations off, the finished talk offers nothing; its offer is
+// used up all the same.
+TEST_F(TWindowDeal, WithTheOptionOffAFinishedTalkOffersNoTicket)
+{
+    LogOn();
+    // a dialog that opened all the same is closed, and seen
+    TKoviChatTalk* talk = EndedUnconfirmedTalk({TModalAnswer::Reject()});
+    ASSERT_NE(talk, nullptr);
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return !talk->ProposeTrade(); }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    for (const auto& seen : Answers.Seen())
+        EXPECT_NE(seen.ClassName, QStringLiteral("TEditTicketDlg"));
+    EXPECT_EQ(Form->Pages()->Trades()->TradesModel()->rowCount(), 0);
+}
+
+// A deal both sides confirmed is captured by itself; the window brought to the front before that
+// trade is back offers no second, new ticket: the dialog that opens is the captured trade's.
+TEST_F(TWindowDeal, AConfirmedDealOffersItsCapturedTradeNotASecondTicket)
+{
+    OfferTickets = true;
+    LogOn();
+    TKoviChatTalk* talk = CallTheRobot();
+    ASSERT_NE(talk, nullptr);
+    FillTicket(QStringLiteral("92.5"));
+    Action("TransmitAction")->trigger();
+    ASSERT_TRUE(WaitForWord(talk));
+    QStringList titles;
+    Answers.Then(TModalAnswer::Press(QStringLiteral("Yes"))); // Confirm the deal?
+    const auto note = [&](QWidget* modal) {
+        titles << modal->windowTitle();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    };
+    Answers.Then(note).Then(note);
+    // The window comes to the front the moment the talk ends, before the capture can be answered.
+    TKoviChatManager* manager = Form->ChatManager();
+    const TKoviChatManager::TTalkEvent callEnd = manager->OnCallEnd;
+    manager->OnCallEnd = [this, talk, callEnd](TKoviChatManager* sender, TKoviChatTalk* ended) {
+        callEnd(sender, ended);
+        if (ended == talk && ended->State() == tsIsFinished) {
+            Form->activateWindow();
+            QApplication::setActiveWindow(Form.get());
+            Form->ProposeTrade(ended);
+        }
+    };
+    QTest::mouseClick(Button("ConfirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return talk->State() == tsIsFinished; }, 10000));
+    ASSERT_TRUE(TModalAnswer::WaitFor([&] { return !titles.isEmpty(); }, 10000));
+    QTest::qWait(300);
+    ASSERT_EQ(titles.size(), 1) << titles.join(u'|').toStdString();
+    TTradesModel* trades = Form->Pages()->Trades()->TradesModel();
+    ASSERT_EQ(trades->rowCount(), 1);
+    EXPECT_EQ(titles[0], QStringLiteral("Edit Ticket (Trade # %1)").arg(trades->TradeAt(0)->TradeNo()));
 }
 
 // A standard phrase with its own key, stored before the window starts: the key pressed in the
