@@ -32,11 +32,15 @@ void TTicketDialogRunner::PostForTalk(TKoviChatTalk* aTalk)
     QMetaObject::invokeMethod(
         this,
         [self, aTalk] {
-            if (!self || self->Busy())
+            if (!self)
                 return;
             TKoviChatTalk* talk = self->ResolveTalk(aTalk);
             if (!talk)
                 return;
+            if (self->Busy()) { // another talk's dialog came first: this offer waits for the next activation
+                talk->SetProposeTrade(true);
+                return;
+            }
             if (talk->CapturedTrades().empty())
                 self->ShowTicketDialog(nullptr, talk, nullptr);
             else

@@ -1,8 +1,10 @@
 // The window's way into the edit-ticket dialog without a server: a copy of a trade's ticket becomes
 // a new ticket for the same counterparty; OK without a connection is said, never dropped in silence;
-// Close sends nothing; the window closing under the open dialog takes it along without a crash.
+// Close sends nothing; the window closing under the open dialog takes it along without a crash; an
+// offer that meets an open dialog is kept for later.
 #include "core/firm.h"
 #include "core/manager.h"
+#include "core/talk.h"
 #include "core/trade.h"
 #include "protocol/data_bodies_trades.h"
 #include "support/modal_answer.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -102,6 +105,25 @@ TEST_F(TicketDialogRunner, CloseSendsNothingAndAClosingWindowTakesTheDialogAlong
     Runner->ShowTicketDialog(nullptr, nullptr, Trade); // returns once the window has gone
     EXPECT_EQ(Window, nullptr);
     EXPECT_TRUE(Boxes.Errors.isEmpty());
+}
+
+// A talk's offer that meets another dialog still open is not used up: the next activation makes it.
+TEST_F(TicketDialogRunner, AnOfferMetByAnOpenDialogWaitsForTheNextOne)
+{
+    auto owned = std::make_unique<TKoviChatTalk>(&Manager, true);
+    TKoviChatTalk* talk = owned.get();
+    Manager.MakeCall(std::move(owned), 0); // without a connection it ends at once: a finished talk
+    ASSERT_EQ(Manager.FinishedTalks().size(), 1u);
+    Answers.Then([&](QWidget* modal) {
+        Runner->PostForTalk(talk);
+        QTest::qWait(50);
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    Answers.Then(TModalAnswer::Reject()); // a second dialog, had one opened
+    Runner->ShowTicketDialog(nullptr, nullptr, Trade);
+    QTest::qWait(100);
+    EXPECT_EQ(Answers.Seen().size(), 1u);
+    EXPECT_TRUE(talk->ProposeTrade());
 }
 
 } // namespace
