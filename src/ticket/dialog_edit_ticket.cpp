@@ -350,7 +350,11 @@ void TEditTicketDlg::SetTalk(TKoviChatTalk* aValue)
         fTalkInfo.IDText = aValue->TalkIDAsString();
         fTalkInfo.Start = aValue->TalkStart();
         fTalkInfo.QuroExecution = aValue->QuroExecution();
-        fTalkInfo.CpFirmID = aValue->CpFirm() ? aValue->CpFirm()->FirmID() : QString();
+        if (TKoviChatFirm* firm = aValue->CpFirm()) {
+            fTalkInfo.CpFirmID = firm->FirmID();
+            fTalkInfo.CpFirmShort = firm->ShortName();
+            fTalkInfo.CpFirmName = firm->FirmName();
+        }
     }
     UpdateCaptions();
 }
@@ -445,7 +449,7 @@ void TEditTicketDlg::UpdateCaptions()
     if (fTalk) {
         suffix = FormatPlaces(QStringLiteral("Call ID: %s"), {fTalkInfo.IDText});
         TKoviChatFirm* firm = fChatManager ? fChatManager->FindFirm(fTalkInfo.CpFirmID) : nullptr;
-        SetCpFirm(firm, firm ? firm->ShortName() : QString(), firm ? firm->FirmName() : QString());
+        SetCpFirm(firm, fTalkInfo.CpFirmShort, fTalkInfo.CpFirmName);
     }
     fQuroStatusText->setText(fQuroText.isEmpty() ? QLatin1String(kQuroText) : fQuroText);
     if (fTrade) {

@@ -103,7 +103,7 @@ private:
         QString IDText;
         QDateTime Start;
         bool QuroExecution = false;
-        QString CpFirmID;
+        QString CpFirmID, CpFirmShort, CpFirmName;
     };
     struct TTradeInfo {
         int32_t TradeNo = 0;

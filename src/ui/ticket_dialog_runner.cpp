@@ -59,8 +59,11 @@ void TTicketDialogRunner::ShowTicketDialog(const TKoviChatTicket* aCopy, TKoviCh
     if (aCopy) {
         // a new trade with the same terms and counterparty
         dialog->SetTicket(aCopy);
-        if (aTalk)
-            dialog->SetCpFirm(aTalk->CpFirm(), QString(), QString());
+        if (aTalk) {
+            // a firm the boxes lack (not in this session's list) still comes with its names
+            TKoviChatFirm* firm = aTalk->CpFirm();
+            dialog->SetCpFirm(firm, firm ? firm->ShortName() : QString(), firm ? firm->FirmName() : QString());
+        }
         else if (aTrade)
             dialog->SetCpFirm(aTrade->CpFirm(), aTrade->CpFirmShort(), aTrade->CpFirmName());
     } else {

@@ -403,6 +403,12 @@ TEST_F(EditTicketDialog, ATalkAndFirmsThatGoWhileOpenAreNotTouched)
     EXPECT_EQ(Dialog->CpFirm(), nullptr);
     EXPECT_EQ(Dialog->CpFirmShort(), QStringLiteral("KOVI CURR")) << "the names stay for the capture";
     EXPECT_EQ(Dialog->CpFirmName(), QStringLiteral("KOVI Currency Broker"));
+    // translated again (the captions are composed anew): the names still stand
+    UseLanguage(QStringLiteral("Russian"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    EXPECT_EQ(Dialog->CpFirmShort(), QStringLiteral("KOVI CURR"));
+    UseLanguage(QStringLiteral("English"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     Answers.Then(TModalAnswer::Press(QStringLiteral("Yes")));
     EXPECT_TRUE(Press(Ok()));
     EXPECT_EQ(Dialog->Status(), trConfirmed);
