@@ -189,6 +189,12 @@ TEditTicketDlg::TEditTicketDlg(QWidget* aOwner, TKoviChatManager* aChatManager)
 
 TEditTicketDlg::~TEditTicketDlg()
 {
+    // QDialog's destructor hides the dialog, and the box that loses the focus then reports that its
+    // editing finished: by then this is no longer a TEditTicketDlg, so nothing of it may run.
+    for (QComboBox* box : {fCpFirmShortList, fCpFirmNameList}) {
+        QObject::disconnect(box, nullptr, this, nullptr);
+        QObject::disconnect(box->lineEdit(), nullptr, this, nullptr);
+    }
     // The frame is a child and outlives the ticket.
     fTicketFrame->SetTicket(nullptr, nullptr);
 }

@@ -77,7 +77,9 @@ TServerConfig QuickOrderSystem()
     // machine: a step that follows the one before within milliseconds is seen only as the later one.
     config.OrderSystem.PlaceDelayMs = 10;
     config.OrderSystem.MatchDelayMs = 1500;
-    config.OrderSystem.WithdrawDelayMs = 1000;
+    // The client reports a trade's change when its body is back; under a sanitizer on a loaded
+    // machine that has taken over a second.
+    config.OrderSystem.WithdrawDelayMs = 3000;
     return config;
 }
 
@@ -109,7 +111,7 @@ TEST(BrokerOrders, ABrokerDealIsMatchedAndACancelledOneWithdrawn)
     petrov.Manager.CancelTrade(cancelled, [&](const TKoviChatFrame*, const EKoviChatManagerError* e) {
         cancelError = e ? e->Message() : QString();
     });
-    ASSERT_TRUE(PumpUntil([&] { return seen[cancelled].back() == trOrderWithdrawn; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return seen[cancelled].back() == trOrderWithdrawn; }, 10000));
     EXPECT_TRUE(cancelError.isEmpty()) << cancelError.toStdString();
     EXPECT_EQ(seen[cancelled], (std::vector<TKoviTradeStatus>{trConfirmed, trOrderPlaced, trWithdrawingOrder,
                                                               trOrderWithdrawn}));
