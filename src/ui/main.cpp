@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -39,6 +40,20 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// A first start has no stored position: the window opens at the size its layout was designed
+// for (or what the screen has of it), centred, instead of Qt's small default. A stored position
+// replaces this once the window is shown.
+void PlaceAtDesignedSize(QWidget& aWindow)
+{
+    const QScreen* screen = aWindow.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = QSize(1300, 860).boundedTo(area.size() * 9 / 10);
+    aWindow.resize(size);
+    aWindow.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
 
 } // namespace
 
@@ -67,6 +82,7 @@ int main(int argc, char** argv)
     TChatDataModule dataModule;
     TMainForm mainForm;
     mainForm.ChatManager()->SetDebugMode(HasCommandLineSwitch(QStringLiteral("debug")));
+    PlaceAtDesignedSize(mainForm);
     mainForm.show();
     const int code = app.exec();
     return code;
