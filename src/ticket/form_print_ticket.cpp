@@ -2,6 +2,7 @@
 
 #include "i18n/utils.h"
 #include "i18n/widget_texts.h"
+#include "ticket/talk_fonts.h"
 #include "ticket/ticket_print.h"
 
 #include <QAction>
@@ -39,10 +40,7 @@ TTicketPrintForm::TTicketPrintForm(QWidget* parent)
     fDealRichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fDealRichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fDealRichEdit->setUndoRedoEnabled(false);
-    QFont font(QStringLiteral("Consolas"));
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    fDealRichEdit->setFont(font);
+    fDealRichEdit->setFont(FixedPitchFont(QStringLiteral("Consolas")));
     setCentralWidget(fDealRichEdit);
 
     fPrintToolBar->setObjectName(QStringLiteral("PrintToolBar"));

@@ -3,20 +3,48 @@
 #include "talk/color_values.h"
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 
 namespace {
 
 // A size from the settings file that no page or screen could show is kept within reach.
 constexpr int kLargestSize = 400;
 
+// The family that stands in for a missing fixed-pitch face. Fontconfig's first "monospace" may be
+// a face it does not mark as fixed pitch (Noto Sans Mono has no spacing property), which Qt then
+// lays out as proportional; the first face the system marks as fixed is taken instead.
+QString FixedPitchFallback()
+{
+    QFont wanted(QStringLiteral("monospace"));
+    wanted.setStyleHint(QFont::Monospace);
+    wanted.setFixedPitch(true);
+    const QFontInfo matched(wanted);
+    if (matched.fixedPitch())
+        return matched.family();
+    const QFontInfo system(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    if (system.fixedPitch())
+        return system.family();
+    for (const QString& family : QFontDatabase::families())
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family))
+            return family;
+    return matched.family();
+}
+
 } // namespace
+
+QFont FixedPitchFont(const QString& aFamily)
+{
+    QFont font(QFontDatabase::hasFamily(aFamily) ? aFamily : FixedPitchFallback());
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
 
 QTextCharFormat CharFormatOf(const TFontInfo& aFont)
 {
-    QFont font(aFont.Name.isEmpty() ? QStringLiteral("Consolas") : aFont.Name);
     // The printout lines up in columns: a missing face must fall back to a fixed-pitch one.
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
+    QFont font = FixedPitchFont(aFont.Name.isEmpty() ? QStringLiteral("Consolas") : aFont.Name);
     const int size = qBound(1, aFont.Height < 0 ? -aFont.Height : aFont.Height, kLargestSize);
     if (aFont.Height < 0)
         font.setPixelSize(size);

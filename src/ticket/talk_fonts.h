@@ -4,7 +4,11 @@
 
 #include "settings/font_settings.h"
 
+#include <QFont>
 #include <QTextCharFormat>
+
+// The named face when the system has it, else a family the system marks as fixed pitch.
+QFont FixedPitchFont(const QString& aFamily);
 
 // The face, size, style and colour of a font of the settings. A negative height is the pixel
 // height of the characters, a positive one points; a fixed-pitch face falls back to any

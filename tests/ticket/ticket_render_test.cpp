@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -340,6 +341,8 @@ TEST_F(TPrintouts, FontsAreAppliedToTheirRanges)
     EXPECT_EQ(formatAt("10:15:40  # 1 mio", 12).foreground(), Fonts.OutFont.foreground()) << "outgoing text";
     EXPECT_EQ(formatAt("#BELL#", 0).foreground().color(), QColor(128, 0, 0)) << "marker";
     EXPECT_EQ(formatAt("To Currency Desk", 0).foreground().color(), QColor(80, 80, 80)) << "header in the time font";
+    // The print face is missing here; what stands in must keep the framed columns in line.
+    EXPECT_TRUE(QFontInfo(formatAt("Our Firm : ", 0).font()).fixedPitch());
 }
 
 TEST_F(TPrintouts, AHugeTalkWithBadInputStaysFramed)
