@@ -154,6 +154,9 @@ public:
     // Newest first among the active talks.
     TKoviChatTalk* FindTalk(int32_t aValue, TTalkKey aKey) const;
     TKoviChatTalk* FindFinishedTalk(int32_t aTalkID) const;
+    // The talk itself while this manager still holds it (active or finished), else null: windows
+    // that kept a talk's address across an event loop check it here before they touch it.
+    TKoviChatTalk* HeldTalk(const TKoviChatTalk* aTalk) const;
     // A finished talk got another number: the look-up by number is rebuilt at its next use.
     void FinishedTalkRenumbered() { fFinishedIndexStale = true; }
 

@@ -43,6 +43,17 @@ TKoviChatTalk* TKoviChatManager::FindTalk(int32_t aValue, TTalkKey aKey) const
     return nullptr;
 }
 
+TKoviChatTalk* TKoviChatManager::HeldTalk(const TKoviChatTalk* aTalk) const
+{
+    if (!aTalk)
+        return nullptr;
+    for (const auto* list : {&fActiveTalksList, &fFinishedTalksList})
+        for (const auto& talk : *list)
+            if (talk.get() == aTalk)
+                return talk.get();
+    return nullptr;
+}
+
 const std::vector<TKoviChatTalk*>* TKoviChatManager::FinishedTalksNumbered(int32_t aTalkID) const
 {
     if (fFinishedIndexStale) {

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,18 +49,6 @@ void SplitThree(const QString& aText, QString& aFirst, QString& aSecond, QString
 }
 
 } // namespace
-
-// Raises fChanging: the dialog's own writes into its controls are no edits of the dealer.
-class TEditTicketDlg::TChangingScope {
-public:
-    explicit TChangingScope(TEditTicketDlg* aDialog) : fDialog(aDialog) { ++fDialog->fChanging; }
-    ~TChangingScope() { --fDialog->fChanging; }
-    TChangingScope(const TChangingScope&) = delete;
-    TChangingScope& operator=(const TChangingScope&) = delete;
-
-private:
-    TEditTicketDlg* fDialog;
-};
 
 TEditTicketDlg::TEditTicketDlg(QWidget* aOwner, TKoviChatManager* aChatManager)
     : TBaseDialog(aOwner)
@@ -227,7 +216,7 @@ void TEditTicketDlg::SplitCaptions()
 
 void TEditTicketDlg::FillFirmLists()
 {
-    TChangingScope changing(this);
+    const QScopedValueRollback changing(fChanging, fChanging + 1);
     fCpFirmShortList->clear();
     fCpFirmNameList->clear();
     if (!fChatManager)
@@ -290,7 +279,7 @@ void TEditTicketDlg::CpFirmChanged(QComboBox* aSource, bool aForce)
 
 void TEditTicketDlg::SetCpFirm(TKoviChatFirm* aCpFirm, const QString& aShortName, const QString& aFirmName)
 {
-    TChangingScope changing(this);
+    const QScopedValueRollback changing(fChanging, fChanging + 1);
     const int index = aCpFirm ? fCpFirmShortList->findData(aCpFirm->FirmID()) : -1;
     if (index >= 0) {
         SelectFirmId(fCpFirmShortList, aCpFirm->FirmID());
@@ -331,20 +320,14 @@ void TEditTicketDlg::SetTicket(const TKoviChatTicket* aValue)
 {
     fTicket->Assign(aValue, true);
     if (isVisible()) {
-        TChangingScope changing(this);
+        const QScopedValueRollback changing(fChanging, fChanging + 1);
         fTicketFrame->SetTicket(fTicket.get(), this);
     }
 }
 
 TKoviChatTalk* TEditTicketDlg::Talk() const
 {
-    if (!fTalk || !fChatManager)
-        return nullptr;
-    for (const auto* list : {&fChatManager->ActiveTalks(), &fChatManager->FinishedTalks()})
-        for (const auto& talk : *list)
-            if (talk.get() == fTalk)
-                return fTalk;
-    return nullptr;
+    return fChatManager ? fChatManager->HeldTalk(fTalk) : nullptr;
 }
 
 void TEditTicketDlg::SetTalk(TKoviChatTalk* aValue)
@@ -378,7 +361,7 @@ void TEditTicketDlg::SetTrade(TKoviChatTrade* aValue)
     if (aValue == fTrade)
         return;
     {
-        TChangingScope changing(this);
+        const QScopedValueRollback changing(fChanging, fChanging + 1);
         fTrade = aValue;
         fTradeInfo = {};
         fStatus = trUnknown;
@@ -450,7 +433,7 @@ bool TEditTicketDlg::IsQuroExecution() const
 
 void TEditTicketDlg::UpdateCaptions()
 {
-    TChangingScope changing(this);
+    const QScopedValueRollback changing(fChanging, fChanging + 1);
     QString suffix;
     if (fTalk) {
         suffix = FormatPlaces(QStringLiteral("Call ID: %s"), {fTalkInfo.IDText});
@@ -497,7 +480,7 @@ void TEditTicketDlg::UpdateControls()
     fExtracted->setEnabled(!readOnly);
     fExtracted->setVisible(!quro);
     if (quro && fExtracted->isChecked()) {
-        TChangingScope changing(this);
+        const QScopedValueRollback changing(fChanging, fChanging + 1);
         fConfirmed->setChecked(true);
     }
     fConfirmed->setEnabled(!viewOnly);

@@ -97,7 +97,6 @@ protected:
     void Localized() override;
 
 private:
-    class TChangingScope;
     struct TTalkInfo {
         int32_t TalkID = 0;
         QString IDText;
@@ -139,7 +138,7 @@ private:
     QString fCreateButton, fEditButton, fViewButton;
     QString fQuroText; // the execution note as localised, before a trade's status text replaces it
     bool fTicketChanged = false;
-    int fChanging = 0;
+    int fChanging = 0; // raised while the dialog writes its own controls: no edit of the dealer
     bool fSyncing = false;
 
     QWidget* fHeaderPanel;

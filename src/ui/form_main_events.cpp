@@ -255,13 +255,7 @@ void TMainFormEvents::FlushBatches()
 
 TKoviChatTalk* TMainFormEvents::ResolveTalk(const TKoviChatTalk* aTalk) const
 {
-    if (!aTalk || !fManager)
-        return nullptr;
-    for (const auto* list : {&fManager->ActiveTalks(), &fManager->FinishedTalks()})
-        for (const auto& talk : *list)
-            if (talk.get() == aTalk)
-                return talk.get();
-    return nullptr;
+    return fManager ? fManager->HeldTalk(aTalk) : nullptr;
 }
 
 void TMainFormEvents::RelabelIncomingCalls()

@@ -33,8 +33,6 @@
 #include <QSplitter>
 #include <QToolButton>
 
-#include <algorithm>
-
 namespace {
 
 // The width the ticket panel starts with, and the least the panels may shrink to.
@@ -205,12 +203,7 @@ void TTalkPanel::SnapTicketPanel()
 
 TKoviChatTalk* TTalkPanel::Resolve(TKoviChatTalk* aTalk) const
 {
-    if (!aTalk || !fManager)
-        return nullptr;
-    for (const auto* list : {&fManager->ActiveTalks(), &fManager->FinishedTalks()})
-        if (std::any_of(list->begin(), list->end(), [aTalk](const auto& t) { return t.get() == aTalk; }))
-            return aTalk;
-    return nullptr;
+    return fManager ? fManager->HeldTalk(aTalk) : nullptr;
 }
 
 void TTalkPanel::SetTalk(TKoviChatTalk* aTalk)

@@ -15,17 +15,6 @@ TTicketDialogRunner::TTicketDialogRunner(QWidget* aWindow, TKoviChatManager* aMa
 {
 }
 
-TKoviChatTalk* TTicketDialogRunner::ResolveTalk(const TKoviChatTalk* aTalk) const
-{
-    if (!aTalk || !fManager)
-        return nullptr;
-    for (const auto* list : {&fManager->ActiveTalks(), &fManager->FinishedTalks()})
-        for (const auto& talk : *list)
-            if (talk.get() == aTalk)
-                return talk.get();
-    return nullptr;
-}
-
 void TTicketDialogRunner::PostForTalk(TKoviChatTalk* aTalk)
 {
     QPointer<TTicketDialogRunner> self(this);
@@ -34,7 +23,7 @@ void TTicketDialogRunner::PostForTalk(TKoviChatTalk* aTalk)
         [self, aTalk] {
             if (!self)
                 return;
-            TKoviChatTalk* talk = self->ResolveTalk(aTalk);
+            TKoviChatTalk* talk = self->fManager ? self->fManager->HeldTalk(aTalk) : nullptr;
             if (!talk)
                 return;
             if (self->Busy()) { // another talk's dialog came first: this offer waits for the next activation

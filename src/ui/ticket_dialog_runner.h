@@ -35,8 +35,6 @@ public:
     TEditTicketDlg* Dialog() const { return fDialog; }
 
 private:
-    TKoviChatTalk* ResolveTalk(const TKoviChatTalk* aTalk) const;
-
     QPointer<QWidget> fWindow;
     QPointer<TKoviChatManager> fManager;
     IMainWindowHost* fHost;

@@ -275,8 +275,7 @@ void TViewFilterProxy::DropSortRanks()
 {
     fRankColumn = -1;
     // A ranking half done compares rows as they were.
-    if (fRanking.Running() || fRanking.Done())
-        fRanking.Cancel();
+    fRanking.Cancel();
 }
 
 bool TViewFilterProxy::lessThan(const QModelIndex& source_left, const QModelIndex& source_right) const

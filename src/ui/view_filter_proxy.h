@@ -4,13 +4,13 @@
 // case ignored, and is applied a moment after the last keystroke; a column condition keeps the
 // rows whose raw value is one of the accepted ones.
 
+#include "ui/row_ranking.h"
+
 #include <QHash>
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QVariant>
-
-#include "ui/row_ranking.h"
 
 #include <vector>
 

@@ -8,6 +8,7 @@
 #include "core/talk.h"
 #include "core/trade.h"
 #include "protocol/data_bodies_trades.h"
+#include "support/sample_deal.h"
 #include "ticket/dialog_edit_ticket.h"
 #include "ticket/ticket.h"
 
@@ -17,15 +18,7 @@ namespace {
 
 void FillFx(TKoviChatTicket& ticket)
 {
-    ticket.SetDealType(dtFX);
-    ticket.SetSellBuy(sbBuy);
-    ticket.SetItemValue(tiCurrency, QStringLiteral("USD/RUB"));
-    ticket.SetItemValue(tiSum1, QStringLiteral("1000000"));
-    ticket.SetItemValue(tiSum1CC, QStringLiteral("92500000"));
-    ticket.SetItemValue(tiRate, QStringLiteral("92.5"));
-    ticket.SetItemValue(tiDate1, QStringLiteral("2024-03-19"));
-    ticket.SetItemValue(tiOurDetails, QStringLiteral("40702810900000001234"));
-    ticket.SetItemValue(tiTheirDetails, QStringLiteral("40702810500000004321"));
+    FillSampleFxTerms(ticket);
     ticket.SetItemValue(tiPrivateCom, QStringLiteral("call back on Monday"));
 }
 

@@ -11,6 +11,7 @@
 #include "core/trade.h"
 #include "protocol/data_bodies_trades.h"
 #include "support/modal_answer.h"
+#include "support/sample_deal.h"
 #include "ticket/dialog_edit_ticket.h"
 #include "ticket/frame_ticket.h"
 #include "ticket/ticket.h"
@@ -28,20 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A complete FX deal: PETROV buys 1,000,000 USD at 92.5.
-void FillFx(TKoviChatTicket& ticket)
-{
-    ticket.SetDealType(dtFX);
-    ticket.SetSellBuy(sbBuy);
-    ticket.SetItemValue(tiCurrency, QStringLiteral("USD/RUB"));
-    ticket.SetItemValue(tiSum1, QStringLiteral("1000000"));
-    ticket.SetItemValue(tiSum1CC, QStringLiteral("92500000"));
-    ticket.SetItemValue(tiRate, QStringLiteral("92.5"));
-    ticket.SetItemValue(tiDate1, QStringLiteral("2024-03-19"));
-    ticket.SetItemValue(tiOurDetails, QStringLiteral("40702810900000001234"));
-    ticket.SetItemValue(tiTheirDetails, QStringLiteral("40702810500000004321"));
-}
 
 class EditTicketDialog : public ::testing::Test {
 protected:
@@ -76,7 +63,7 @@ protected:
         record.CpFirmName = cp->FirmName();
         trade->SetFromRecord(record, nullptr, cp);
         trade->SetTalk(talk ? talk->TalkID() : 0, talk);
-        FillFx(*trade->Ticket());
+        FillSampleFxTerms(*trade->Ticket());
         trade->SetHasTicket(true);
         return trade;
     }
@@ -88,7 +75,7 @@ protected:
         Talk->SetState(tsIsFinished);
         Talk->SetCpFirm(Manager.FindFirm(QStringLiteral("KOVI")));
         Talk->SetConfirmationStatus(TConfirmationStatus{ctWeAgreed, ctTheyAgreed});
-        FillFx(*Talk->Ticket());
+        FillSampleFxTerms(*Talk->Ticket());
         return Talk.get();
     }
 

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     const TTalkFonts fonts = TTalkFonts::FromSettings(settings);
 
     int failed = 0;
-    for (const QString language : {QStringLiteral("English"), QStringLiteral("Russian")}) {
+    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Russian")}) {
         Translator().SetLanguage(language);
         TTicketPrintForm form;
         form.resize(900, 720);
