@@ -44,6 +44,17 @@ std::unique_ptr<TKoviChatTrade> Trade(int no, TKoviTradeStatus status = trExtrac
     return trade;
 }
 
+// Confirmed trades numbered from 1 whose texts repeat and tie: rows that compare equal must keep
+// the order a plain stable sort gives them.
+void AddTyingTrades(TTradesModel& model, std::vector<std::unique_ptr<TKoviChatTrade>>& trades, int count)
+{
+    const QStringList texts = {"b", "a", "c", "a", ""};
+    for (int i = 0; i < count; ++i) {
+        trades.push_back(Trade(i + 1, trConfirmed, texts[i % texts.size()]));
+        model.RefreshTrade(trades.back().get());
+    }
+}
+
 QStringList Column(const QAbstractItemModel& model, int column, int role = Qt::DisplayRole)
 {
     QStringList values;
@@ -358,12 +369,7 @@ TEST(GridModels, KnownSortPlacesOrderRowsAsAPlainSortDoesAsRowsChange)
 {
     TTradesModel model;
     std::vector<std::unique_ptr<TKoviChatTrade>> trades;
-    // Equal texts too: rows that tie keep their order as in a plain sort.
-    const QStringList texts = {"b", "a", "c", "a", ""};
-    for (int i = 0; i < 40; ++i) {
-        trades.push_back(Trade(i + 1, trConfirmed, texts[i % texts.size()]));
-        model.RefreshTrade(trades.back().get());
-    }
+    AddTyingTrades(model, trades, 40);
     TViewFilterProxy cached, plain;
     Tester tester(&cached, kFatal);
     cached.setSourceModel(&model);
@@ -440,11 +446,7 @@ TEST(GridModels, PlacesWorkedOutAtIdleAreDroppedWhenARowChangesHalfway)
 {
     TTradesModel model;
     std::vector<std::unique_ptr<TKoviChatTrade>> trades;
-    const QStringList texts = {"b", "a", "c", "a", ""};
-    for (int i = 0; i < 1000; ++i) {
-        trades.push_back(Trade(i + 1, trConfirmed, texts[i % texts.size()]));
-        model.RefreshTrade(trades.back().get());
-    }
+    AddTyingTrades(model, trades, 1000);
     // Turns of the event loop until the condition holds.
     const auto turnUntil = [](const std::function<bool()>& done) {
         for (int turn = 0; turn < 100000 && !done(); ++turn)
